@@ -1,0 +1,7 @@
+// The one header the program includes for the framework's classes.
+#pragma once
+
+#include "platform/win.h"
+#include "platform/framework/cstring.h"
+#include "platform/framework/cfile.h"
+#include "platform/framework/cwinapp.h"

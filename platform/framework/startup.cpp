@@ -1,0 +1,48 @@
+// The framework's start-up: AfxWinMain and the application's names.
+#include "platform/framework/cwinapp.h"
+#include "platform/kernel/kernel.h"
+
+#include <cstring>
+
+// AfxProfileNameFor (framework)
+// The executable's path loses its extension only when that is a dot and
+// three characters ("VISTRANE.SCR" gives "VISTRANE.INI"); a name without
+// one keeps all of it ("vistrane" gives "vistrane.INI").
+CString AfxProfileNameFor(const char* modulePath)
+{
+    CString path(modulePath);
+    int n = path.GetLength();
+    if (n >= 4 && path[n - 4] == '.' && path.Right(3).Find('/') < 0 && path.Right(3).Find('.') < 0) path = path.Left(n - 4);
+    char title[MAX_PATH];
+    if (GetFileTitle(path, title, sizeof title) != 0) return CString(".INI");
+    return CString(title) + ".INI";
+}
+
+// CWinApp::InitFromArguments (framework)
+void CWinApp::InitFromArguments(int argc, char** argv)
+{
+    m_strCmdLine.Empty();
+    for (int i = 1; i < argc; i++) {
+        if (i > 1) m_strCmdLine += ' ';
+        m_strCmdLine += argv[i];
+    }
+    m_lpCmdLine = m_strCmdLine;
+
+    char module[MAX_PATH];
+    GetModuleFileName(m_hInstance, module, sizeof module);
+    char title[MAX_PATH];
+    m_strExeName = GetFileTitle(module, title, sizeof title) == 0 ? CString(title) : CString();
+    m_pszExeName = m_strExeName;
+    m_strProfileName = AfxProfileNameFor(module);
+    m_pszProfileName = m_strProfileName;
+}
+
+// AfxWinMain (framework)
+int AfxWinMain(int argc, char** argv)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app) return 1;
+    app->InitFromArguments(argc, argv);
+    if (!app->InitInstance()) return app->ExitInstance();
+    return app->Run();
+}

@@ -1,0 +1,117 @@
+// KERNEL-side calls of the layer: memory blocks, module name, files and
+// folders, private profile (INI) files, string formatting.
+//
+//   memory.cpp     GlobalAlloc .. GlobalFree, LocalAlloc, LocalFree
+//   module.cpp     GetModuleFileName, GetWindowsDirectory, GetFileTitle
+//   profile.cpp    GetPrivateProfileString, GetPrivateProfileInt,
+//                  WritePrivateProfileString
+//   wsprintf.cpp   wsprintf, wvsprintf
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <initializer_list>
+
+// ---- memory (memory.cpp) -------------------------------------------------
+
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
+
+constexpr UINT LMEM_FIXED = 0x0000;
+constexpr UINT LMEM_ZEROINIT = 0x0040;
+constexpr UINT LPTR = LMEM_FIXED | LMEM_ZEROINIT;
+
+// Blocks are not cleared unless GMEM_ZEROINIT / LMEM_ZEROINIT is given;
+// builds without NDEBUG fill them with 0xCD so that code relying on cleared
+// memory shows up.
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
+void* GlobalLock(HGLOBAL h);
+BOOL GlobalUnlock(HGLOBAL h);  // TRUE while the block stays locked
+DWORD GlobalSize(HGLOBAL h);
+HGLOBAL GlobalFree(HGLOBAL h);  // NULL on success, h on failure
+UINT GlobalFlags(HGLOBAL h);    // low byte: the lock count
+
+HLOCAL LocalAlloc(UINT flags, UINT bytes);
+HLOCAL LocalFree(HLOCAL h);  // NULL on success
+
+// The address of a fixed local block (LocalAlloc with LMEM_FIXED returns
+// the address itself as its handle).
+template <typename T>
+T* LocalPtr(HLOCAL h)
+{
+    return reinterpret_cast<T*>(h);
+}
+
+// ---- module and folders (module.cpp) -------------------------------------
+
+// The running executable's full path (from /proc/self/exe), cut to size - 1
+// characters. Returns the number of characters copied.
+DWORD GetModuleFileName(HINSTANCE hInstance, char* buffer, DWORD size);
+
+// The folder that holds the private profile files:
+// $VISTRANE_WINDIR, else $XDG_CONFIG_HOME/vistrane, else ~/.config/vistrane.
+// Returns the length of the path (without the terminator), or the size
+// needed when the buffer is too small.
+UINT GetWindowsDirectory(char* buffer, UINT size);
+
+// The file name of a path, without folders. Returns 0 on success, the size
+// needed when the buffer is too small, and a negative value for an invalid
+// path (empty, or ending in '/').
+int16_t GetFileTitle(const char* path, char* buffer, WORD size);
+
+// Test and tool seam: replaces what GetModuleFileName reports (NULL goes
+// back to the real executable). vistrane-sim uses it so that it reads the
+// settings file that vistrane would read.
+void SetModuleFileNameOverride(const char* path);
+
+// ---- private profile files (profile.cpp) ---------------------------------
+
+// A file name without '/' lives in GetWindowsDirectory(); one with a '/' is
+// used as it stands.
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                              char* buffer, DWORD size, const char* file);
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                          const char* file);
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* file);
+
+// ---- formatting (wsprintf.cpp) -------------------------------------------
+
+// One argument of wsprintf, captured with its type so that a conversion
+// never reads an argument of another type.
+struct WsprintfArg {
+    enum class Kind { Signed, Unsigned, String } kind;
+    long long s = 0;
+    unsigned long long u = 0;
+    const char* str = nullptr;
+
+    WsprintfArg(int v) : kind(Kind::Signed), s(v) {}
+    WsprintfArg(long v) : kind(Kind::Signed), s(v) {}
+    WsprintfArg(long long v) : kind(Kind::Signed), s(v) {}
+    WsprintfArg(short v) : kind(Kind::Signed), s(v) {}
+    WsprintfArg(signed char v) : kind(Kind::Signed), s(v) {}
+    WsprintfArg(unsigned v) : kind(Kind::Unsigned), u(v) {}
+    WsprintfArg(unsigned long v) : kind(Kind::Unsigned), u(v) {}
+    WsprintfArg(unsigned long long v) : kind(Kind::Unsigned), u(v) {}
+    WsprintfArg(unsigned short v) : kind(Kind::Unsigned), u(v) {}
+    WsprintfArg(unsigned char v) : kind(Kind::Unsigned), u(v) {}
+    WsprintfArg(char v) : kind(Kind::Signed), s(v) {}
+    WsprintfArg(const char* v) : kind(Kind::String), str(v) {}
+};
+
+// Formats into buffer, writing at most size bytes including the terminator.
+// Conversions: %d %i %u %x %X %c %s %%, with the flags '-' and '0', a width,
+// a precision for %s, and the size prefix 'l' (%ld %lu %lx). Returns the
+// number of characters stored, without the terminator.
+int wvsprintf(char* buffer, size_t size, const char* format, std::initializer_list<WsprintfArg> args);
+
+// wsprintf as the program calls it, on an array whose size the compiler
+// knows, so that it can never write past the caller's buffer.
+template <size_t N, typename... Args>
+int wsprintf(char (&buffer)[N], const char* format, Args... args)
+{
+    return wvsprintf(buffer, N, format, {WsprintfArg(args)...});
+}

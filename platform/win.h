@@ -1,0 +1,6 @@
+// The one header the program includes for the system's calls: types,
+// handles, messages and functions of the Windows-style layer.
+#pragma once
+
+#include "platform/wintypes.h"
+#include "platform/kernel/kernel.h"

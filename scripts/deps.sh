@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building (and, with "test", testing)
+# needs, when they are missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+want=$(grep -v '^#' "$here/packages-build.txt")
+if [ "${1:-}" = test ]; then
+  want="$want $(grep -v '^#' "$here/packages-test.txt")"
+fi
+
+missing=()
+for p in $want; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 && sudo=sudo || { echo "missing packages: ${missing[*]} (run as root to install them)" >&2; exit 1; }
+fi
+echo "installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

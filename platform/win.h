@@ -4,3 +4,4 @@
 
 #include "platform/wintypes.h"
 #include "platform/kernel/kernel.h"
+#include "platform/gdi/gdi.h"

@@ -105,6 +105,25 @@ TEST(Dib, ZeroAndNegativeSizes)
     EXPECT_EQ(dib.m_nHeight, -20);
 }
 
+// A block whose size does not fit 32 bits cannot be allocated: the bitmap
+// stays empty, and the film then decodes nothing into it.
+TEST(Dib, BlockThatCannotBeAllocatedLeavesTheBitmapEmpty)
+{
+    CColorTable empty;
+    struct Row {
+        int16_t cx, cy;
+        WORD depth;
+    } rows[] = {{32767, 32767, 32768}, {-5, 3, 8}};
+    for (const Row& r : rows) {
+        CDib dib;
+        dib.Create(r.cx, r.cy, r.cx, r.cy, r.depth, &empty);
+        EXPECT_EQ(dib.m_hDib, nullptr) << r.cx;
+        EXPECT_EQ(dib.m_pInfo, nullptr) << r.cx;
+        EXPECT_EQ(dib.m_pBits, nullptr) << r.cx;
+        EXPECT_EQ(dib.m_nWidth, r.cx);
+    }
+}
+
 TEST(Dib, ColourSlotsHoldTheTableInItsOwnOrder)
 {
     CDib dib;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace {
 
 using film_test::LoadImage;
@@ -96,13 +98,10 @@ TEST(FilmFrames, GetFrameDecodesOnlyAFrameOtherThanTheLastOne)
         film.GetFrame(2);
         film.GetFrame(2);
         EXPECT_EQ(watch.Decodes(), (std::vector<bool>{true, false}));
-        ASSERT_EQ(watch.Events().size(), 2u);
-        const auto& e = watch.Events()[0];
-        std::vector<std::string> keys;
-        for (auto it = e.begin(); it != e.end(); ++it) keys.push_back(it.key());
-        // nlohmann sorts keys: compare the set, and the values.
-        EXPECT_EQ(keys, (std::vector<std::string>{"ch", "decoded", "fn", "n", "t"}));
-        EXPECT_EQ(e["n"], 2);
+        ASSERT_EQ(watch.Lines().size(), 2u);
+        std::regex line(R"(\{"ch":"film","fn":"GetFrame","t":[0-9]+,"n":2,"decoded":(true|false)\})");
+        EXPECT_TRUE(std::regex_match(watch.Lines()[0], line)) << watch.Lines()[0];
+        EXPECT_TRUE(std::regex_match(watch.Lines()[1], line)) << watch.Lines()[1];
     }
     {
         TraceWatch watch(trace::Film);

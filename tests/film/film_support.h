@@ -54,7 +54,10 @@ class TraceWatch {
 public:
     explicit TraceWatch(uint32_t channels)
     {
-        trace::SetSink([this](const std::string& line) { m_events.push_back(nlohmann::json::parse(line)); });
+        trace::SetSink([this](const std::string& line) {
+            m_lines.push_back(line);
+            m_events.push_back(nlohmann::json::parse(line));
+        });
         trace::SetChannels(channels);
     }
     ~TraceWatch()
@@ -63,6 +66,7 @@ public:
         trace::SetSink(nullptr);
     }
     const std::vector<nlohmann::json>& Events() const { return m_events; }
+    const std::vector<std::string>& Lines() const { return m_lines; }
 
     // Memory blocks allocated while watching and not freed since.
     std::vector<std::string> LiveBlocks() const
@@ -91,6 +95,7 @@ public:
     }
 
 private:
+    std::vector<std::string> m_lines;
     std::vector<nlohmann::json> m_events;
 };
 

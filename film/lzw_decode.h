@@ -1,0 +1,51 @@
+// The frame decoder: a frame record's LZW code stream into bitmap rows.
+//
+// A frame record is a 32-bit size (the whole record, this field included)
+// followed by the code stream. The stream is read least significant bit
+// first; its first 9 bits are skipped. Codes 0-255 are literal bytes, 256
+// ends the frame, and from 257 on each code is the dictionary entry made
+// after the code before it: the previous code's string followed by the first
+// byte of the current code's string. Codes are 9 bits wide at first; after
+// the code numbered j (from 0) is read, the width grows by one when 257 + j
+// reaches 2^width. There is no clear code.
+//
+// The decoded bytes are the frame's rows from the top down, left to right,
+// with no padding, the leftmost pixel of each byte in its least significant
+// bits. The decoder writes them into rows whose leftmost pixel is in the most
+// significant bits.
+#pragma once
+
+#include "platform/win.h"
+
+// Results of LzwDecode. Whatever the result other than LZW_DECODED, nothing
+// has been written to the destination.
+constexpr WORD LZW_DECODED = 0;
+constexpr WORD LZW_TABLE_TOO_SMALL = 1;  // more codes than the work table holds
+constexpr WORD LZW_UNDEFINED_CODE = 2;   // a code beyond the next free one
+constexpr WORD LZW_CODE_TOO_WIDE = 3;    // a code of 65536 or more
+constexpr WORD LZW_STREAM_TOO_SHORT = 4; // the end code came before the image was full
+constexpr WORD LZW_NO_END_CODE = 5;      // the record ends before the end code
+constexpr WORD LZW_BAD_LAYOUT = 6;       // a row pad wider than the row
+constexpr WORD LZW_NO_MEMORY = 7;        // no room for the decoder's code lengths
+
+// Byte size of the work table for a record of this size: 257 slots, and 512
+// more for every 576 bytes or part of them. Enough for any well-formed
+// record; a size beyond what 32 bits can say gives 0xFFFFFFFF.
+DWORD LzwTableSize(LONG recordSize);
+
+// Decodes the record into rows rows of the destination. top is the first
+// byte of the top row; rowStep the distance from a row to the next lower one
+// (negative for a bottom-up bitmap); the last rowPad bytes of each
+// destination row are left alone, and each row's pixel data is |rowStep| -
+// rowPad bytes long. table is a work table of tableBytes bytes (32-bit
+// slots). A stream longer than the image leaves its last bytes in it.
+WORD LzwDecode(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table,
+               DWORD tableBytes, WORD depth);
+
+// The reference decoder, in two passes over the work table: the forward pass
+// reads the codes and builds the dictionary, every slot both an entry and a
+// note of the code that came before; the backward pass follows the codes from
+// the last to the first and writes the image from its last byte to its first.
+// Any faster decoder must give the same result and the same bytes.
+WORD LzwDecodeReference(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table,
+                        DWORD tableBytes, WORD depth);

@@ -1,0 +1,312 @@
+// The film tool end to end: the real kfm executable on films made by the
+// writer, its JSON, its exported BMP and PNG files, its errors.
+#include "film/film_writer.h"
+#include "tests/film/film_support.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using film_writer::FilmDesc;
+using vistrane_test::ReadFile;
+using vistrane_test::TempDir;
+using vistrane_test::WriteFile;
+
+struct Ran {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class KfmTool : public ::testing::Test {
+protected:
+    Ran Run(const std::vector<std::string>& args)
+    {
+        std::string outPath = dir.Path("stdout"), errPath = dir.Path("stderr");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> all = {KFM_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid;
+        int status = -1;
+        if (posix_spawn(&pid, KFM_PATH, &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
+    }
+
+    std::string Film(const std::string& name, const std::vector<uint8_t>& image)
+    {
+        std::string path = dir.Path(name);
+        WriteFile(path, std::string(image.begin(), image.end()));
+        return path;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(KfmTool, InfoJsonDescribesTheFilm)
+{
+    FilmDesc d = film_test::RandomFilm(4, 10, 3, 2, 21);
+    d.horizontalScale = 1;
+    d.width = 20;
+    d.verticalScale = 2;
+    d.height = 12;
+    d.pingPong = true;
+    d.colorIndex1 = 2;
+    d.colorIndex2 = 15;
+    d.rate = film_writer::FilmRate{1, 8, 0};
+    std::vector<uint8_t> image = film_writer::WriteFilm(d);
+    Ran r = Run({"info", "--json", Film("a.kfm", image)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    auto j = nlohmann::ordered_json::parse(r.out);
+
+    std::vector<std::string> top;
+    for (auto it = j.begin(); it != j.end(); ++it) top.push_back(it.key());
+    EXPECT_EQ(top, (std::vector<std::string>{"info", "shiftX", "shiftY", "frames", "colors", "palette"}));
+    std::vector<std::string> fields;
+    for (auto it = j["info"].begin(); it != j["info"].end(); ++it) fields.push_back(it.key());
+    EXPECT_EQ(fields, (std::vector<std::string>{"cxDisplay", "cyDisplay", "cxSource", "cySource", "nBitsPerPixel",
+                                                "dwColor1", "dwColor2", "nFrames", "nPeriod", "bPingPong",
+                                                "bSecondFlag"}));
+    const auto& c = d.colors;
+    auto colour = [&](int i) { return uint32_t(i) | c[i].red << 8 | c[i].green << 16 | uint32_t(c[i].blue) << 24; };
+    EXPECT_EQ(j["info"], (nlohmann::ordered_json{{"cxDisplay", 10}, {"cyDisplay", 6}, {"cxSource", 10}, {"cySource", 3},
+                                                  {"nBitsPerPixel", 4}, {"dwColor1", colour(2)}, {"dwColor2", colour(15)},
+                                                  {"nFrames", 2}, {"nPeriod", 125}, {"bPingPong", 1}, {"bSecondFlag", 0}}));
+    EXPECT_EQ(j["shiftX"], 1);
+    EXPECT_EQ(j["shiftY"], 2);
+    size_t first = film_writer::FrameRecord(d.frames[0]).size(), second = film_writer::FrameRecord(d.frames[1]).size();
+    EXPECT_EQ(j["frames"], (nlohmann::json{{{"offset", 40}, {"size", first}}, {{"offset", 40 + first}, {"size", second}}}));
+    ASSERT_EQ(j["colors"].size(), 16u);
+    ASSERT_EQ(j["palette"].size(), 16u);
+    for (int i = 0; i < 16; i++) {
+        EXPECT_EQ(j["colors"][i], (nlohmann::json{c[i].red, c[i].green, c[i].blue})) << i;
+        EXPECT_EQ(j["palette"][15 - i], j["colors"][i]) << i;
+    }
+}
+
+TEST_F(KfmTool, InfoTextForPeople)
+{
+    FilmDesc d = film_test::RandomFilm(8, 6, 5, 3, 22);
+    d.rate = film_writer::FilmRate{0, 8, 0};
+    Ran r = Run({"info", Film("b.kfm", film_writer::WriteFilm(d))});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* want : {"6 x 5 pixels, drawn at 6 x 5", "8 bits per pixel", "3, 80 ms each, in a loop",
+                             "nPeriod 80", "first frame at 40", "colours   256"})
+        EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+}
+
+// The expected .bmp of a frame: file header, bitmap header, the colour
+// slots, and the rows bottom-up with their padding cleared.
+std::string ExpectedBmp(const std::vector<uint8_t>& pixels, int cx, int cy, int depth,
+                        const std::vector<film_writer::FilmColor>& colors)
+{
+    int stride = ((depth * cx + 31) & ~31) / 8;
+    std::vector<uint8_t> b;
+    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); };
+    uint32_t slots = 1u << depth, offBits = 14 + 40 + 4 * slots, image = uint32_t(stride) * cy;
+    u16(0x4D42); u32(offBits + image); u16(0); u16(0); u32(offBits);
+    u32(40); u32(uint32_t(cx)); u32(uint32_t(cy)); u16(1); u16(uint16_t(depth)); u32(0); u32(image);
+    u32(0); u32(0); u32(0); u32(0);
+    for (uint32_t i = 0; i < slots; i++) {
+        b.push_back(colors[i].blue);
+        b.push_back(colors[i].green);
+        b.push_back(colors[i].red);
+        b.push_back(0);
+    }
+    for (int y = cy - 1; y >= 0; y--) {
+        std::vector<uint8_t> row(static_cast<size_t>(stride), 0);
+        for (int x = 0; x < cx; x++) {
+            int bit = x * depth;
+            row[bit / 8] = uint8_t(row[bit / 8] | pixels[static_cast<size_t>(y) * cx + x] << (8 - depth - bit % 8));
+        }
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    return std::string(b.begin(), b.end());
+}
+
+TEST_F(KfmTool, ExportWritesEachFrameBitmapAsItIsInMemory)
+{
+    struct Row {
+        int depth, cx, cy;
+    } rows[] = {{4, 9, 4}, {1, 13, 3}, {8, 3, 2}};
+    for (const Row& r : rows) {
+        std::vector<std::vector<uint8_t>> pixels;
+        FilmDesc d = film_test::RandomFilm(r.depth, r.cx, r.cy, 3, 23u + r.depth, &pixels);
+        std::string out = dir.Path("bmp" + std::to_string(r.depth));
+        Ran ran = Run({"export", Film("c.kfm", film_writer::WriteFilm(d)), out});
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(out)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"frame-0000.bmp", "frame-0001.bmp", "frame-0002.bmp"}));
+        for (int n = 0; n < 3; n++) {
+            std::string file = ReadFile(out + "/frame-000" + std::to_string(n) + ".bmp");
+            EXPECT_EQ(file, ExpectedBmp(pixels[n], r.cx, r.cy, r.depth, d.colors)) << r.depth << " frame " << n;
+        }
+    }
+}
+
+TEST_F(KfmTool, ExportARangeOfFrames)
+{
+    FilmDesc d = film_test::RandomFilm(8, 4, 4, 5, 24);
+    std::string film = Film("d.kfm", film_writer::WriteFilm(d));
+    ASSERT_EQ(Run({"export", film, dir.Path("r"), "--frames", "1-3"}).status, 0);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path("r"))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame-0001.bmp", "frame-0002.bmp", "frame-0003.bmp"}));
+    ASSERT_EQ(Run({"export", film, dir.Path("one"), "--frames", "4"}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("one/frame-0004.bmp")));
+}
+
+struct Png {
+    int width = 0, height = 0, depth = 0, colorType = 0;
+    std::vector<png_color> palette;
+    std::vector<uint8_t> pixels;  // one byte each
+};
+
+struct PngInput {
+    std::string bytes;
+    size_t at = 0;
+};
+
+// The file's header values as written, and its pixels one byte each.
+Png ReadPng(const std::string& path)
+{
+    PngInput in{ReadFile(path)};
+    Png p;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Png{};
+    }
+    png_set_read_fn(png, &in, [](png_structp s, png_bytep data, size_t n) {
+        auto* src = static_cast<PngInput*>(png_get_io_ptr(s));
+        if (src->at + n > src->bytes.size()) png_error(s, "short file");
+        std::memcpy(data, src->bytes.data() + src->at, n);
+        src->at += n;
+    });
+    png_read_info(png, info);
+    p.width = static_cast<int>(png_get_image_width(png, info));
+    p.height = static_cast<int>(png_get_image_height(png, info));
+    p.depth = png_get_bit_depth(png, info);
+    p.colorType = png_get_color_type(png, info);
+    png_colorp colors;
+    int n = 0;
+    if (png_get_PLTE(png, info, &colors, &n)) p.palette.assign(colors, colors + n);
+    png_set_packing(png);
+    png_read_update_info(png, info);
+    std::vector<uint8_t> row(png_get_rowbytes(png, info));
+    for (int y = 0; y < p.height; y++) {
+        png_read_row(png, row.data(), nullptr);
+        p.pixels.insert(p.pixels.end(), row.begin(), row.begin() + p.width);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return p;
+}
+
+TEST_F(KfmTool, ExportPngIsTheFrameAtItsSourceSizeWithTheFilmsColours)
+{
+    struct Row {
+        int depth, cx, cy;
+    } rows[] = {{1, 13, 3}, {4, 9, 4}, {8, 5, 7}};
+    for (const Row& r : rows) {
+        std::vector<std::vector<uint8_t>> pixels;
+        FilmDesc d = film_test::RandomFilm(r.depth, r.cx, r.cy, 2, 25u + r.depth, &pixels);
+        d.verticalScale = 2;  // drawn twice as tall: the PNG keeps the source size
+        d.height = r.cy * 4;
+        std::string out = dir.Path("png" + std::to_string(r.depth));
+        Ran ran = Run({"export", Film("e.kfm", film_writer::WriteFilm(d)), out, "--format", "png"});
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        for (int n = 0; n < 2; n++) {
+            Png p = ReadPng(out + "/frame-000" + std::to_string(n) + ".png");
+            EXPECT_EQ(p.width, r.cx);
+            EXPECT_EQ(p.height, r.cy);
+            EXPECT_EQ(p.depth, r.depth);
+            EXPECT_EQ(p.colorType, PNG_COLOR_TYPE_PALETTE);
+            ASSERT_EQ(p.palette.size(), d.colors.size());
+            for (size_t i = 0; i < d.colors.size(); i++) {
+                EXPECT_EQ(p.palette[i].red, d.colors[i].red) << i;
+                EXPECT_EQ(p.palette[i].green, d.colors[i].green) << i;
+                EXPECT_EQ(p.palette[i].blue, d.colors[i].blue) << i;
+            }
+            EXPECT_EQ(p.pixels, pixels[n]) << r.depth << " frame " << n;
+        }
+    }
+}
+
+TEST_F(KfmTool, FilmsThatCannotBeUsedGetOneLineAndStatus1)
+{
+    FilmDesc d = film_test::RandomFilm(4, 4, 4, 1, 26);
+    auto chunks = film_writer::FilmChunks(d);
+    chunks.pop_back();  // no PALE
+    std::string noColours = Film("nocolours.kfm", film_writer::JoinChunks(chunks));
+    std::string empty = Film("empty.kfm", {});
+    std::string missing = dir.Path("missing.kfm");
+    FilmDesc bad = d;
+    bad.depthExponent = bad.depthCorrection = 1;
+    std::string twoBit = Film("twobit.kfm", film_writer::WriteFilm(bad));
+    struct Row {
+        std::vector<std::string> args;
+        std::string err;
+    } rows[] = {
+        {{"info", noColours}, "kfm: " + noColours + ": no \"PALE\" chunk (depth and colours)\n"},
+        {{"info", "--json", empty}, "kfm: " + empty + ": empty file\n"},
+        {{"info", missing}, "kfm: " + missing + ": cannot open: No such file or directory\n"},
+        {{"info", dir.path()}, "kfm: " + dir.path() + ": cannot open: Is a directory\n"},
+        {{"export", twoBit, dir.Path("x")}, "kfm: " + twoBit + ": 2 bits per pixel; a film has 1, 4 or 8\n"},
+    };
+    for (const Row& r : rows) {
+        Ran ran = Run(r.args);
+        EXPECT_EQ(ran.status, 1) << r.args.back();
+        EXPECT_EQ(ran.err, r.err);
+        EXPECT_EQ(ran.out, "") << r.args.back();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("x"))) << "nothing exported from a refused film";
+}
+
+TEST_F(KfmTool, UsageErrorsGetStatus2)
+{
+    std::string film = Film("f.kfm", film_writer::WriteFilm(film_test::RandomFilm(1, 8, 2, 2, 27)));
+    std::vector<std::vector<std::string>> rows = {
+        {},
+        {"play", film},
+        {"info"},
+        {"info", film, "--colour"},
+        {"export", film},
+        {"export", film, dir.Path("g"), "--format", "gif"},
+        {"export", film, dir.Path("g"), "--frames", "2-5"},
+        {"export", film, dir.Path("g"), "--frames", "1-0"},
+        {"export", film, dir.Path("g"), "--frames", "one"},
+    };
+    for (const auto& args : rows) {
+        Ran ran = Run(args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(ran.status, 2) << shown;
+        EXPECT_NE(ran.err, "") << shown;
+    }
+    EXPECT_EQ(Run({"--help"}).status, 0);
+}
+
+}  // namespace

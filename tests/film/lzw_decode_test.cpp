@@ -1,0 +1,334 @@
+// The frame decoder: code widths, the dictionary, placement and pixel
+// order, malformed streams. Every case runs on LzwDecode and on the
+// reference decoder, with the record and the work table placed before a
+// guard page.
+#include "film/lzw_decode.h"
+#include "film/lzw_encode.h"
+#include "tests/film/film_support.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using film_test::GuardedBytes;
+using film_writer::LzwBitWriter;
+using film_writer::LzwCodeWidth;
+using film_writer::RecordFromStream;
+
+using Decoder = WORD (*)(const BYTE*, int16_t, WORD, WORD, BYTE*, DWORD*, DWORD, WORD);
+
+constexpr uint8_t kPoison = 0xA5;
+
+// The leading 9 bits, then the codes at the decoder's widths (or at the
+// widths given).
+std::vector<uint8_t> Stream(const std::vector<uint32_t>& codes, const std::vector<unsigned>& widths = {})
+{
+    LzwBitWriter w;
+    w.Put(256, 9);
+    for (size_t j = 0; j < codes.size(); j++) w.Put(codes[j], j < widths.size() ? widths[j] : LzwCodeWidth(static_cast<uint32_t>(j)));
+    return w.Bytes();
+}
+
+// A destination laid out as the frame bitmap lays out its rows: bottom-up,
+// each padded to a multiple of 4 bytes. Filled with a poison byte.
+struct Target {
+    Target(int depth_, int width_, int rows_) : depth(depth_), width(width_), rows(rows_)
+    {
+        rowBytes = (depth * width + 7) / 8;
+        stride = (rowBytes + 3) & ~3;
+        bits.assign(static_cast<size_t>(stride) * (rows > 0 ? rows : 1), kPoison);
+    }
+    // The bytes of image row y (from the top).
+    std::vector<uint8_t> Row(int y) const
+    {
+        auto first = bits.begin() + static_cast<ptrdiff_t>(rows - 1 - y) * stride;
+        return std::vector<uint8_t>(first, first + rowBytes);
+    }
+    bool Untouched() const
+    {
+        for (uint8_t b : bits)
+            if (b != kPoison) return false;
+        return true;
+    }
+    int depth, width, rows, rowBytes, stride;
+    std::vector<uint8_t> bits;
+};
+
+class LzwDecoder : public ::testing::TestWithParam<Decoder> {
+protected:
+    // Decodes the record into the target with a work table of tableBytes
+    // (by default LzwTableSize of the record's size).
+    WORD Run(const std::vector<uint8_t>& record, Target& t, long tableBytes = -1)
+    {
+        DWORD bytes = tableBytes < 0 ? LzwTableSize(static_cast<LONG>(record.size())) : static_cast<DWORD>(tableBytes);
+        GuardedBytes guardedRecord(record);
+        // Aligned for its 32-bit slots: up to 3 bytes beyond tableBytes may
+        // lie before the guard page.
+        GuardedBytes table(std::vector<uint8_t>((bytes + 3) & ~3u, 0x5A));
+        BYTE* top = t.bits.data() + static_cast<ptrdiff_t>(t.rows > 0 ? t.rows - 1 : 0) * t.stride;
+        return GetParam()(guardedRecord.data(), static_cast<int16_t>(-t.stride), static_cast<WORD>(t.stride - t.rowBytes),
+                          static_cast<WORD>(t.rows), top, reinterpret_cast<DWORD*>(table.data()), bytes,
+                          static_cast<WORD>(t.depth));
+    }
+};
+
+TEST(LzwTableSize, FollowsTheRecordSize)
+{
+    struct Row {
+        LONG size;
+        DWORD bytes;
+    } rows[] = {
+        {0, 1028}, {-5, 1028}, {1, 3076}, {4, 3076}, {576, 3076}, {577, 5124},
+        {1000, 5124}, {1152, 5124}, {1153, 7172}, {0x7FFFFFFF, 0xFFFFFFFFu},
+    };
+    for (const Row& r : rows) EXPECT_EQ(LzwTableSize(r.size), r.bytes) << r.size;
+}
+
+TEST_P(LzwDecoder, DictionaryEntriesIncludingTheOneBeingDefined)
+{
+    struct Row {
+        std::vector<uint32_t> codes;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {{65, 66, 257, 256}, {65, 66, 65, 66}},            // 257 = 65 66
+        {{65, 257, 256}, {65, 65, 65}},                    // 257 read while it is being defined
+        {{65, 66, 257, 259, 256}, {65, 66, 65, 66, 65, 66, 65}},  // 259 = 257 + first byte of itself
+        {{7, 256}, {7}},
+    };
+    for (const Row& r : rows) {
+        Target t(8, static_cast<int>(r.bytes.size()), 1);
+        ASSERT_EQ(Run(RecordFromStream(Stream(r.codes)), t), LZW_DECODED);
+        EXPECT_EQ(t.Row(0), r.bytes);
+    }
+}
+
+// 1000 literals cross the widths 9, 10 and 11. Writing any of the codes
+// around a width change with the width of its neighbour spoils the frame.
+TEST_P(LzwDecoder, CodeWidthsGrowAfterThe256thAnd768thCodes)
+{
+    std::vector<uint32_t> codes;
+    for (uint32_t j = 0; j < 1000; j++) codes.push_back((j * 37 + 11) & 0xFF);
+    std::vector<uint8_t> want(codes.begin(), codes.end());
+    codes.push_back(256);
+    EXPECT_EQ(LzwCodeWidth(255), 9u);
+    EXPECT_EQ(LzwCodeWidth(256), 10u);
+    EXPECT_EQ(LzwCodeWidth(767), 10u);
+    EXPECT_EQ(LzwCodeWidth(768), 11u);
+
+    Target good(8, 1000, 1);
+    ASSERT_EQ(Run(RecordFromStream(Stream(codes)), good), LZW_DECODED);
+    EXPECT_EQ(good.Row(0), want);
+
+    for (uint32_t j : {255u, 256u, 767u, 768u}) {
+        std::vector<unsigned> widths;
+        for (uint32_t k = 0; k < codes.size(); k++) widths.push_back(LzwCodeWidth(k));
+        widths[j] += (j == 255 || j == 767) ? 1 : -1;
+        Target t(8, 1000, 1);
+        WORD result = Run(RecordFromStream(Stream(codes, widths)), t);
+        EXPECT_TRUE(result != LZW_DECODED || t.Row(0) != want) << "code " << j << " at width " << widths[j];
+    }
+}
+
+TEST_P(LzwDecoder, RowsAreWrittenBottomUpAndTheirPaddingIsLeftAlone)
+{
+    // 8 bits, 3 pixels wide: rowbytes 3, stride 4.
+    Target t(8, 3, 2);
+    ASSERT_EQ(Run(RecordFromStream(Stream({1, 2, 3, 4, 5, 6, 256})), t), LZW_DECODED);
+    EXPECT_EQ(t.bits, (std::vector<uint8_t>{4, 5, 6, kPoison, 1, 2, 3, kPoison}));
+}
+
+TEST_P(LzwDecoder, FilmPixelOrderBecomesTheBitmapOrder)
+{
+    struct Row {
+        int depth, width;
+        uint8_t film, bitmap;
+    } rows[] = {
+        {8, 1, 0x21, 0x21}, {4, 2, 0x21, 0x12}, {1, 8, 0x01, 0x80}, {1, 8, 0x06, 0x60},
+        {1, 8, 0xF0, 0x0F}, {2, 4, 0x1B, 0xE4},  // four 2-bit pixels 3, 2, 1, 0 from the left
+    };
+    for (const Row& r : rows) {
+        Target t(r.depth, r.width, 1);
+        ASSERT_EQ(Run(RecordFromStream(Stream({r.film, 256})), t), LZW_DECODED);
+        EXPECT_EQ(t.Row(0)[0], r.bitmap) << "depth " << r.depth << " byte " << int(r.film);
+    }
+}
+
+// 1 bit, 72 pixels: rowbytes 9 (the last byte written singly, the others in
+// two groups of four), stride 12.
+TEST_P(LzwDecoder, EveryByteOfARowLandsInItsOwnPlace)
+{
+    std::vector<uint32_t> codes;
+    std::vector<uint8_t> film;
+    for (int i = 0; i < 27; i++) {
+        film.push_back(static_cast<uint8_t>(1u << (i % 8) | (i << 4)));
+        codes.push_back(film.back());
+    }
+    codes.push_back(256);
+    Target t(1, 72, 3);
+    ASSERT_EQ(Run(RecordFromStream(Stream(codes)), t), LZW_DECODED);
+    for (int y = 0; y < 3; y++) {
+        std::vector<uint8_t> row = t.Row(y);
+        for (int i = 0; i < 9; i++) {
+            uint8_t f = film[y * 9 + i], reversed = 0;
+            for (int b = 0; b < 8; b++)
+                if (f & (1 << b)) reversed = static_cast<uint8_t>(reversed | (0x80 >> b));
+            EXPECT_EQ(row[i], reversed) << "row " << y << " byte " << i;
+        }
+        for (int i = 9; i < 12; i++) EXPECT_EQ(t.bits[static_cast<size_t>(2 - y) * 12 + i], kPoison);
+    }
+}
+
+TEST_P(LzwDecoder, StreamLongerThanTheImageLeavesItsLastBytes)
+{
+    std::vector<uint32_t> codes;
+    for (uint32_t i = 0; i < 11; i++) codes.push_back(i + 100);
+    codes.push_back(256);
+    Target t(8, 4, 2);
+    ASSERT_EQ(Run(RecordFromStream(Stream(codes)), t), LZW_DECODED);
+    EXPECT_EQ(t.Row(0), (std::vector<uint8_t>{103, 104, 105, 106}));
+    EXPECT_EQ(t.Row(1), (std::vector<uint8_t>{107, 108, 109, 110}));
+}
+
+TEST_P(LzwDecoder, NoRowsReadsTheCodesAndWritesNothing)
+{
+    Target t(8, 4, 0);
+    EXPECT_EQ(Run(RecordFromStream(Stream({1, 2, 256})), t), LZW_DECODED);
+    EXPECT_TRUE(t.Untouched());
+    Target u(8, 4, 0);
+    EXPECT_EQ(Run(RecordFromStream(Stream({1, 2})), u), LZW_NO_END_CODE) << "the codes are still read";
+}
+
+TEST_P(LzwDecoder, TableTooSmallReturns1BeforeWritingAnything)
+{
+    std::vector<uint8_t> record = RecordFromStream(Stream({65, 66, 257, 256}));
+    struct Row {
+        long tableBytes;
+        WORD result;
+    } rows[] = {
+        {0, LZW_TABLE_TOO_SMALL},
+        {1023, LZW_TABLE_TOO_SMALL},  // not even the literals fit
+        {1028, LZW_TABLE_TOO_SMALL},  // room for slot 256 only
+        {1039, LZW_TABLE_TOO_SMALL},  // slots up to 258; the end code needs 259
+        {1040, LZW_DECODED},
+    };
+    for (const Row& r : rows) {
+        Target t(8, 4, 1);
+        EXPECT_EQ(Run(record, t, r.tableBytes), r.result) << r.tableBytes;
+        if (r.result != LZW_DECODED) {
+            EXPECT_TRUE(t.Untouched()) << r.tableBytes;
+        }
+    }
+}
+
+// Each malformed stream stops the decoder with its own result, nothing
+// written.
+TEST_P(LzwDecoder, MalformedStreamsWriteNothing)
+{
+    std::vector<uint32_t> wide;  // 65280 literals take the width to 17 bits
+    for (uint32_t j = 0; j < 65280; j++) wide.push_back(j & 0xFF);
+    std::vector<uint32_t> tooWide = wide;
+    tooWide.push_back(65536);
+    tooWide.push_back(256);
+    std::vector<uint32_t> wideButFine = wide;
+    wideButFine.push_back(65535);
+    wideButFine.push_back(256);
+
+    std::vector<uint8_t> truncated = Stream({65, 66, 67, 256});
+    truncated.pop_back();  // the end code loses its last bits
+
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> record;
+        int width;
+        WORD result;
+    } rows[] = {
+        {"first code 257, not yet defined", RecordFromStream(Stream({257, 256})), 2, LZW_UNDEFINED_CODE},
+        {"code 259 when 258 is the next", RecordFromStream(Stream({65, 66, 259, 256})), 4, LZW_UNDEFINED_CODE},
+        {"code 65536", RecordFromStream(Stream(tooWide)), 4, LZW_CODE_TOO_WIDE},
+        {"end before the image is full", RecordFromStream(Stream({65, 66, 256})), 4, LZW_STREAM_TOO_SHORT},
+        {"nothing but the end code", RecordFromStream(Stream({256})), 1, LZW_STREAM_TOO_SHORT},
+        {"no end code", RecordFromStream(Stream({65, 66, 67, 68})), 4, LZW_NO_END_CODE},
+        {"end code cut short", RecordFromStream(truncated), 3, LZW_NO_END_CODE},
+        {"empty stream", {4, 0, 0, 0}, 1, LZW_NO_END_CODE},
+        {"record size 0", {0, 0, 0, 0, 0xFF, 0xFF}, 1, LZW_NO_END_CODE},
+        {"only the leading bits", {5, 0, 0, 0, 0x00}, 1, LZW_NO_END_CODE},
+    };
+    for (const Row& r : rows) {
+        Target t(8, r.width, 1);
+        EXPECT_EQ(Run(r.record, t), r.result) << r.what;
+        EXPECT_TRUE(t.Untouched()) << r.what;
+    }
+
+    Target fine(8, 4, 1);
+    EXPECT_EQ(Run(RecordFromStream(Stream(wideButFine)), fine), LZW_DECODED) << "code 65535 at 17 bits";
+}
+
+TEST_P(LzwDecoder, RowPadWiderThanTheRowIsRefused)
+{
+    std::vector<uint8_t> record = RecordFromStream(Stream({1, 256}));
+    std::vector<DWORD> table(LzwTableSize(static_cast<LONG>(record.size())) / 4);
+    BYTE dest[8] = {};
+    EXPECT_EQ(GetParam()(record.data(), -4, 5, 1, dest, table.data(), static_cast<DWORD>(table.size() * 4), 8),
+              LZW_BAD_LAYOUT);
+}
+
+// The word-wise reader meets streams of every length modulo 4 placed right
+// before a guard page, well-formed or cut anywhere.
+TEST_P(LzwDecoder, ReaderNeverReadsPastTheRecord)
+{
+    std::mt19937 rng(7);
+    for (int n = 1; n <= 40; n++) {
+        std::vector<uint8_t> bytes = film_test::RandomPixels(rng, static_cast<size_t>(n), 8);
+        std::vector<uint8_t> stream = film_writer::LzwEncode(bytes);
+        for (int extra = 0; extra < 4; extra++) {
+            Target t(8, n, 1);
+            ASSERT_EQ(Run(RecordFromStream(stream), t), LZW_DECODED) << n << " " << extra;
+            EXPECT_EQ(t.Row(0), bytes);
+            stream.push_back(0);
+        }
+        stream.resize(stream.size() - 4);
+        for (size_t cut = 0; cut < stream.size(); cut++) {
+            std::vector<uint8_t> part(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(cut));
+            Target t(8, n, 1);
+            EXPECT_NE(Run(RecordFromStream(part), t), LZW_DECODED) << n << " cut at " << cut;
+            EXPECT_TRUE(t.Untouched());
+        }
+    }
+}
+
+// Encoder and decoder agree on every depth, and past 65536 codes, where the
+// dictionary can take no more entries but the widths still grow.
+TEST_P(LzwDecoder, RoundTripsThroughTheEncoder)
+{
+    struct Row {
+        int depth, width, rows;
+    } rows[] = {{1, 13, 9}, {4, 9, 11}, {8, 3, 5}, {8, 61, 47}, {8, 640, 480}};
+    std::mt19937 rng(3);
+    for (const Row& r : rows) {
+        Target t(r.depth, r.width, r.rows);
+        std::vector<uint8_t> image = film_test::RandomPixels(rng, static_cast<size_t>(t.rowBytes) * r.rows, 8);
+        ASSERT_EQ(Run(RecordFromStream(film_writer::LzwEncode(image)), t), LZW_DECODED) << r.width;
+        for (int y = 0; y < r.rows; y++) {
+            // The rows as the film gave them, after the depth's conversion.
+            std::vector<uint8_t> want(image.begin() + static_cast<ptrdiff_t>(y) * t.rowBytes,
+                                      image.begin() + static_cast<ptrdiff_t>(y + 1) * t.rowBytes);
+            for (auto& b : want) {
+                if (r.depth == 4) b = static_cast<uint8_t>((b << 4) | (b >> 4));
+                if (r.depth == 1) {
+                    uint8_t v = 0;
+                    for (int i = 0; i < 8; i++) v = static_cast<uint8_t>(v | (((b >> i) & 1) << (7 - i)));
+                    b = v;
+                }
+            }
+            ASSERT_EQ(t.Row(y), want) << r.depth << " " << r.width << " row " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, LzwDecoder, ::testing::Values(&LzwDecode, &LzwDecodeReference),
+                         [](const auto& info) { return info.index == 0 ? std::string("LzwDecode") : std::string("Reference"); });
+
+}  // namespace

@@ -1,0 +1,84 @@
+// OpenFilm and the words for a refused film.
+#include "tools/kfm/film_source.h"
+
+#include "film/film_file.h"
+
+#include <cstring>
+#include <iostream>
+
+namespace kfm {
+
+int Report(const Problem& problem)
+{
+    std::cerr << "kfm: " << problem.file << ": " << problem.message << "\n";
+    return kExitFailed;
+}
+
+std::string FaultCode(FilmFault fault)
+{
+    switch (fault) {
+    case FILM_LOADED: return "loaded";
+    case FILM_NO_HEADER: return "no-header";
+    case FILM_NO_COLORS: return "no-colors";
+    case FILM_SHORT_HEADER: return "short-header";
+    case FILM_SHORT_RATE: return "short-rate";
+    case FILM_SHORT_COLORS: return "short-colors";
+    case FILM_BAD_DEPTH: return "bad-depth";
+    case FILM_BAD_SIZE: return "bad-size";
+    case FILM_TOO_LARGE: return "too-large";
+    case FILM_BAD_FIRST_FRAME: return "bad-first-frame";
+    case FILM_NO_FRAMES: return "no-frames";
+    case FILM_NO_MEMORY: return "no-memory";
+    }
+    return "unknown";
+}
+
+std::string DescribeFault(FilmFault fault, const CFilm& film)
+{
+    const FilmInfo& i = film.m_info;
+    auto size = [](int cx, int cy) { return std::to_string(cx) + " x " + std::to_string(cy); };
+    switch (fault) {
+    case FILM_LOADED: return "loaded";
+    case FILM_NO_HEADER: return "not a film: no \"ACEF\" chunk";
+    case FILM_NO_COLORS: return "no \"PALE\" chunk (depth and colours)";
+    case FILM_SHORT_HEADER: return "the \"ACEF\" chunk is too short for the film header";
+    case FILM_SHORT_RATE: return "the \"RATE\" chunk is too short for its kind";
+    case FILM_SHORT_COLORS: return "the \"PALE\" chunk is too short for its fields and colour list";
+    case FILM_BAD_DEPTH:
+        return std::to_string(i.nBitsPerPixel) + " bits per pixel; a film has 1, 4 or 8";
+    case FILM_BAD_SIZE:
+        return "frames of " + size(i.cxSource, i.cySource) + " pixels, drawn at " + size(i.cxDisplay, i.cyDisplay) +
+               ": sizes must be 1 or more";
+    case FILM_TOO_LARGE:
+        return "frames of " + size(i.cxSource, i.cySource) + " pixels at " + std::to_string(i.nBitsPerPixel) +
+               " bits need a bitmap over 64 MiB";
+    case FILM_BAD_FIRST_FRAME: return "the first frame offset lies outside the \"ACEF\" chunk";
+    case FILM_NO_FRAMES: return "no frames";
+    case FILM_NO_MEMORY: return "out of memory";
+    }
+    return "refused";
+}
+
+Result<std::unique_ptr<CFilm>> OpenFilm(const std::string& path)
+{
+    HGLOBAL hImage = nullptr;
+    try {
+        hImage = ReadFilmFile(path.c_str());
+    } catch (CFileException& e) {
+        std::string why = e.m_lOsError > 0 ? std::strerror(static_cast<int>(e.m_lOsError)) : "not a regular file";
+        return Problem{"cannot-open", path, "cannot open: " + why};
+    }
+    if (!hImage) return Problem{"no-memory", path, "out of memory"};
+    if (GlobalSize(hImage) == 0) {
+        GlobalFree(hImage);
+        return Problem{"empty", path, "empty file"};
+    }
+    auto film = std::make_unique<CFilm>();
+    FilmFault fault = FILM_LOADED;
+    BOOL loaded = film->Load(hImage, &fault);
+    GlobalFree(hImage);
+    if (!loaded) return Problem{FaultCode(fault), path, DescribeFault(fault, *film)};
+    return film;
+}
+
+}  // namespace kfm

@@ -1,0 +1,18 @@
+// The film tool's subcommands: each file adds one to the command line.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+
+namespace kfm {
+
+struct Command {
+    CLI::App* app;            // the subcommand, to see whether it was given
+    std::function<int()> run; // runs it, giving the exit status
+};
+
+Command AddInfoCommand(CLI::App& app);    // cmd_info.cpp
+Command AddExportCommand(CLI::App& app);  // cmd_export.cpp
+
+}  // namespace kfm

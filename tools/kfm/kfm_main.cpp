@@ -1,0 +1,21 @@
+// kfm: the film tool.
+#include "tools/kfm/kfm.h"
+#include "tools/kfm/result.h"
+
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"kfm: inspect and export animation films (.kfm)"};
+    app.require_subcommand(1);
+    std::vector<kfm::Command> commands = {kfm::AddInfoCommand(app), kfm::AddExportCommand(app)};
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help asked for is not a usage error.
+        return app.exit(e) == 0 ? kfm::kExitOk : kfm::kExitUsage;
+    }
+    for (const auto& c : commands)
+        if (c.app->parsed()) return c.run();
+    return kfm::kExitUsage;
+}

@@ -54,9 +54,10 @@ Vec Rotate(Vec p, Vec about, double angle)
 // The part at a point of a picture `w` x `h` in the stroke's phase (0..2 pi).
 Part PartAt(double x, double y, double w, double h, double phase)
 {
-    // Work in a 80 x 48 design space.
-    x = x * 80.0 / w;
-    y = y * 48.0 / h;
+    // Work in a 80 x 48 design space, inside a black margin of two pixels
+    // so that the fish never touches the edge of its frame.
+    x = (x - 2.0) * 80.0 / (w - 4.0);
+    y = (y - 2.0) * 48.0 / (h - 4.0);
     const double cy = 24.0;
     // The body sways more towards the tail, the wave running backwards.
     double along = std::clamp((66.0 - x) / 50.0, 0.0, 1.0);

@@ -179,7 +179,7 @@ bool TakeInput(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
             bool sys = IsSystemKey(e);
             UINT message = e.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
             if ((filter && target != filter) || !InRange(message, min, max)) return false;
-            bool alt = KeyDown(VK_MENU) || (e.vk == VK_MENU && e.down);
+            bool alt = e.vk == VK_MENU ? e.down : KeyDown(VK_MENU);  // Alt held as the key goes
             bool wasDown = KeyDown(e.vk) || e.repeat;
             DWORD lp = 1u | (static_cast<DWORD>(e.scan & 0xFF) << 16);
             if (alt && sys) lp |= 1u << 29;

@@ -28,6 +28,10 @@ bool SetRefreshRate(int hz);
 // The virtual clock.
 uint32_t NowMs();
 int64_t NowMicros();
+// The program's own work takes this long: the clock moves on without
+// delivering anything (input due meanwhile arrives at the next turn of the
+// loop).
+void Spend(uint32_t ms);
 
 // ---- scripted input, at virtual times (milliseconds) ------------------------
 // Events at the same time arrive in the order they were queued. Mouse

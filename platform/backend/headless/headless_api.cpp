@@ -61,6 +61,8 @@ bool SetRefreshRate(int hz)
 uint32_t NowMs() { return static_cast<uint32_t>(NowMicros() / 1000); }
 int64_t NowMicros() { return backend::Started() && HeadlessDriver::Current() ? HeadlessDriver::Current()->clock : 0; }
 
+void Spend(uint32_t ms) { Driver()->clock += Micros(ms); }
+
 void MouseMoveTo(uint32_t atMs, int x, int y) { QueueEvent(ScriptEvent::Kind::MoveTo, atMs, x, y); }
 void MouseMoveBy(uint32_t atMs, int dx, int dy) { QueueEvent(ScriptEvent::Kind::MoveBy, atMs, dx, dy); }
 void Key(uint32_t atMs, int vk, bool down) { QueueEvent(ScriptEvent::Kind::Key, atMs, 0, 0, vk, 0, down); }

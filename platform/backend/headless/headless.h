@@ -74,6 +74,8 @@ int ScreenWidth();
 int ScreenHeight();
 // A pixel of what was presented last, 0xRRGGBB (0 outside the screen).
 uint32_t Pixel(int x, int y);
+// All of it: ScreenHeight() rows of ScreenWidth() pixels 0x00RRGGBB.
+const uint32_t* Pixels();
 // Writes what was presented as an RGB PNG; false on failure.
 bool SaveScreenPng(const std::string& path);
 // How many presents there were, and the rectangles of the last one.

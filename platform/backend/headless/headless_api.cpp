@@ -123,6 +123,8 @@ uint32_t Pixel(int x, int y)
     return d->display[static_cast<size_t>(y) * static_cast<size_t>(d->width) + static_cast<size_t>(x)] & 0xFFFFFF;
 }
 
+const uint32_t* Pixels() { return Driver()->display.data(); }
+
 bool SaveScreenPng(const std::string& path)
 {
     HeadlessDriver* d = Driver();

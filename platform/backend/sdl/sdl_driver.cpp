@@ -7,6 +7,7 @@
 #include "platform/user/input.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -61,6 +62,19 @@ bool SdlDriver::Start()
         HeadlessDriver::Start();
         return false;
     }
+    // Without a display SDL falls back to drivers that show nothing; a
+    // screen saver then has nothing to do (unless such a driver was asked
+    // for by name).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool shows = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    if (!shows && !(driver && asked && std::strcmp(asked, driver) == 0)) {
+        m_failed = true;
+        VTRACE(trace::Window, "SDL_Init").Str("driver", driver ? driver : "").Str("warn", "no display").Bool("result", false);
+        SDL_Quit();
+        HeadlessDriver::Start();
+        return false;
+    }
     int displays = SDL_GetNumVideoDisplays();
     int display = std::clamp(g_options.display, 0, std::max(displays - 1, 0));
     SDL_DisplayMode mode{};
@@ -77,7 +91,6 @@ bool SdlDriver::Start()
     m_w = mode.w;
     m_h = mode.h;
     m_refresh = mode.refresh_rate > 0 ? mode.refresh_rate : kDefaultRefreshHz;
-    const char* driver = SDL_GetCurrentVideoDriver();
     m_globalMouse = driver && std::strcmp(driver, "x11") == 0;
     m_lastX = m_w / 2;
     m_lastY = m_h / 2;

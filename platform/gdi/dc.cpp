@@ -6,6 +6,17 @@
 
 #include <algorithm>
 
+namespace gdi {
+
+backend::Rect ClipOf(const Dc& dc)
+{
+    Surface& s = Screen();
+    if (!dc.hwnd) return {0, 0, s.width, s.height};
+    return {std::max(dc.clip.left, 0), std::max(dc.clip.top, 0), std::min(dc.clip.right, s.width), std::min(dc.clip.bottom, s.height)};
+}
+
+}  // namespace gdi
+
 // GetDC (gdi)
 // Every call makes a new context; ReleaseDC frees it.
 HDC GetDC(HWND hwnd)
@@ -20,8 +31,7 @@ HDC GetDC(HWND hwnd)
     dc->hwnd = hwnd;
     dc->originX = wr.left;
     dc->originY = wr.top;
-    dc->clip = {std::max<int>(wr.left, 0), std::max<int>(wr.top, 0), std::min<int>(wr.right, s.width),
-                std::min<int>(wr.bottom, s.height)};
+    dc->clip = {wr.left, wr.top, wr.right, wr.bottom};
     dc->palette = gdi::DefaultPalette();
     HDC h = dc;
     gdi::AddObject(dc, static_cast<const HDC__*>(h));

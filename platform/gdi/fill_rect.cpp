@@ -21,10 +21,11 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
         if (!d || !b || !rect) e.Str("warn", !rect ? "no rectangle" : !d ? "bad device context" : "bad brush");
     }
     if (!d || !b || !rect) return FALSE;
-    int left = std::max(rect->left + d->originX, d->clip.left);
-    int top = std::max(rect->top + d->originY, d->clip.top);
-    int right = std::min(rect->right + d->originX, d->clip.right);
-    int bottom = std::min(rect->bottom + d->originY, d->clip.bottom);
+    const backend::Rect clip = gdi::ClipOf(*d);
+    int left = std::max(rect->left + d->originX, clip.left);
+    int top = std::max(rect->top + d->originY, clip.top);
+    int right = std::min(rect->right + d->originX, clip.right);
+    int bottom = std::min(rect->bottom + d->originY, clip.bottom);
     if (left >= right || top >= bottom) return TRUE;
     uint32_t pixel = (static_cast<uint32_t>(GetRValue(b->color)) << 16) | (static_cast<uint32_t>(GetGValue(b->color)) << 8) |
                      GetBValue(b->color);

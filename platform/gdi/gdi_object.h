@@ -38,7 +38,7 @@ struct Dc : HDC__, GdiObject {
     Dc() : GdiObject(ObjectKind::Dc) {}
     HWND hwnd = nullptr;     // NULL: the whole screen
     int originX = 0, originY = 0;
-    backend::Rect clip{};    // screen coordinates
+    backend::Rect clip{};    // the window's rectangle when the context was made
     HPALETTE palette = nullptr;
 };
 
@@ -60,6 +60,11 @@ size_t LiveDcs();
 HPALETTE DefaultPalette();
 // Destroys every object but the stock ones (tests).
 void ResetObjects();
+
+// Where a context may draw now, in screen coordinates: its window's
+// rectangle (the whole screen for the screen's context) within the screen
+// (dc.cpp).
+backend::Rect ClipOf(const Dc& dc);
 
 // "#rrggbb", for the trace (brush.cpp).
 std::string ColorText(COLORREF color);

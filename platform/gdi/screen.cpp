@@ -85,6 +85,21 @@ void PresentScreen()
     g_dirty.clear();
 }
 
+void ResizeScreen(int width, int height)
+{
+    Surface& s = Screen();
+    Surface n;
+    n.width = std::max(width, 1);
+    n.height = std::max(height, 1);
+    n.pixels.assign(static_cast<size_t>(n.width) * static_cast<size_t>(n.height), 0);
+    for (int y = 0; y < std::min(s.height, n.height); y++)
+        std::copy(s.Row(y), s.Row(y) + std::min(s.width, n.width), n.Row(y));
+    VTRACE(trace::Gdi, "ResizeScreen").Int("w", n.width).Int("h", n.height);
+    g_screen = std::move(n);
+    g_dirty.clear();
+    MarkDirty({0, 0, g_screen.width, g_screen.height});
+}
+
 void ResetScreen()
 {
     g_screen = Surface{};

@@ -25,6 +25,10 @@ void MarkDirty(backend::Rect r);
 const std::vector<backend::Rect>& DirtyRects();
 // Hands the changed rectangles to the backend and forgets them.
 void PresentScreen();
+// The backend's screen changed size (a window it draws into was resized):
+// the surface keeps what fits, the rest is black, and all of it is dirty.
+// GetSystemMetrics reports the new size; drawing clips to it.
+void ResizeScreen(int width, int height);
 void ResetScreen();
 
 // The dirty list merges a rectangle into one it overlaps or touches when

@@ -85,8 +85,9 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
     const int64_t baseX = static_cast<int64_t>(xDest) + d->originX, baseY = static_cast<int64_t>(yDest) + d->originY;
     // The destination spans base .. base + n - 1, or base - n + 1 .. base.
     const int64_t spanLeft = wDest > 0 ? baseX : baseX - nx + 1, spanTop = hDest > 0 ? baseY : baseY - ny + 1;
-    const int64_t left = std::max<int64_t>(spanLeft, d->clip.left), right = std::min<int64_t>(spanLeft + nx, d->clip.right);
-    const int64_t top = std::max<int64_t>(spanTop, d->clip.top), bottom = std::min<int64_t>(spanTop + ny, d->clip.bottom);
+    const backend::Rect clip = gdi::ClipOf(*d);
+    const int64_t left = std::max<int64_t>(spanLeft, clip.left), right = std::min<int64_t>(spanLeft + nx, clip.right);
+    const int64_t top = std::max<int64_t>(spanTop, clip.top), bottom = std::min<int64_t>(spanTop + ny, clip.bottom);
     if (left >= right || top >= bottom) return result;
 
     std::vector<int> srcX(static_cast<size_t>(right - left));

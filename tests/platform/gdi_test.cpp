@@ -282,6 +282,33 @@ TEST_F(GdiTest, DirtyRectangles)
     ReleaseDC(nullptr, dc);
 }
 
+// A backend whose window changes size resizes the screen under contexts
+// that exist; they draw within the new size.
+TEST_F(GdiTest, ResizedScreen)
+{
+    HDC dc = GetDC(nullptr);
+    HBRUSH b = CreateSolidBrush(RGB(9, 9, 9));
+    RECT r{0, 0, 5, 5};
+    FillRect(dc, &r, b);
+    gdi::PresentScreen();
+    gdi::ResizeScreen(100, 60);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 100);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 60);
+    ASSERT_EQ(gdi::DirtyRects().size(), 1u);
+    EXPECT_EQ(gdi::DirtyRects()[0].right, 100);
+    RECT all{0, 0, 321, 201};
+    FillRect(dc, &all, b);
+    Dib d = MakeDib(8, k3x2);
+    StretchDIBits(dc, 90, 50, 300, 200, 0, 0, 3, 2, d.bits.data(), d.Info(), DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(gdi::DirtyRects().back().bottom, 60);
+    EXPECT_EQ(gdi::Screen().Row(59)[99], ColorOf(1));  // the top-left source pixel, stretched 100 times
+    gdi::ResizeScreen(200, 100);
+    EXPECT_EQ(gdi::Screen().Row(0)[0], 0x090909u) << "what fits is kept";
+    EXPECT_EQ(gdi::Screen().Row(99)[199], 0u) << "the new part is black";
+    DeleteObject(b);
+    ReleaseDC(nullptr, dc);
+}
+
 TEST_F(GdiTest, ScreenshotAsPng)
 {
     HDC dc = GetDC(nullptr);

@@ -11,6 +11,7 @@ namespace layer {
 void Reset()
 {
     AfxResetWindowMaps();
+    AfxResetWndClasses();
     user::ResetWindows();
     user::ResetClasses();
     user::ResetQueue();

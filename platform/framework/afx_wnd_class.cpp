@@ -6,21 +6,43 @@
 #include <deque>
 #include <string>
 
+namespace {
+
+struct Registered {
+    UINT style;
+    HCURSOR cursor;
+    HBRUSH brush;
+    HICON icon;
+    std::string name;
+};
+
+std::deque<Registered>& Table()
+{
+    static std::deque<Registered> registered;
+    return registered;
+}
+
+}  // namespace
+
+void AfxResetWndClasses() { Table().clear(); }
+
 // AfxRegisterWndClass (framework)
-// The name says the values ("Afx:1:80b:..."); the same values give the
-// same class.
+// The same values give the same class. Its name is "Afx:" with the style
+// and a serial number ("Afx:80b:1"), the same in every run.
 LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)
 {
-    static std::deque<std::string> names;
-    char text[128];
-    std::snprintf(text, sizeof text, "Afx:%lx:%x:%lx:%lx:%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(GetModuleHandle(nullptr))),
-                  nClassStyle, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hCursor)),
-                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(static_cast<HGDIOBJ>(hbrBackground))),
-                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hIcon)));
-    for (const std::string& n : names) {
-        WNDCLASS existing;
-        if (n == text && GetClassInfo(GetModuleHandle(nullptr), n.c_str(), &existing)) return n.c_str();
+    auto& registered = Table();
+    const Registered* found = nullptr;
+    for (const Registered& r : registered)
+        if (r.style == nClassStyle && r.cursor == hCursor && r.brush == hbrBackground && r.icon == hIcon) found = &r;
+    if (!found) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Afx:%x:%zu", nClassStyle, registered.size() + 1);
+        registered.push_back({nClassStyle, hCursor, hbrBackground, hIcon, text});
+        found = &registered.back();
     }
+    const char* text = found->name.c_str();
+    if (GetClassInfo(GetModuleHandle(nullptr), text, nullptr)) return text;
     WNDCLASS wc{};
     wc.style = nClassStyle;
     wc.lpfnWndProc = ::DefWindowProc;
@@ -29,7 +51,6 @@ LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgrou
     wc.hCursor = hCursor;
     wc.hbrBackground = hbrBackground;
     wc.lpszClassName = text;
-    if (!GetClassInfo(wc.hInstance, text, nullptr)) RegisterClass(&wc);
-    names.emplace_back(text);
-    return names.back().c_str();
+    RegisterClass(&wc);
+    return text;
 }

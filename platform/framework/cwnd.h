@@ -63,5 +63,7 @@ LRESULT AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                            HICON hIcon = nullptr);
 
-// Forgets every attachment, deleting the temporary objects (tests).
+// Forgets every attachment, deleting the temporary objects, and the
+// classes AfxRegisterWndClass made (tests).
 void AfxResetWindowMaps();
+void AfxResetWndClasses();

@@ -18,8 +18,8 @@ struct GdiObject {
     explicit GdiObject(ObjectKind k) : kind(k) {}
     virtual ~GdiObject() = default;
     ObjectKind kind;
-    uint32_t id = 0;     // the number the trace shows, from 1
-    bool stock = false;  // DeleteObject leaves it alone
+    uint32_t id = 0;     // the number the trace shows, from 1 (stock objects from 65536)
+    bool stock = false;  // DeleteObject leaves it alone (set before AddObject)
 };
 
 struct Palette : HPALETTE__, GdiObject {

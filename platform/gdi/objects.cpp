@@ -15,6 +15,10 @@ std::unordered_map<const void*, GdiObject*>& Table()
 }
 
 uint32_t g_nextId = 0;
+// Stock objects are numbered apart, so that the others count from 1 again
+// after a reset, whichever stock objects exist by then.
+constexpr uint32_t kFirstStockId = 0x10000;
+uint32_t g_nextStockId = kFirstStockId;
 
 template <typename T>
 T* FindKind(const void* handle, ObjectKind kind)
@@ -32,7 +36,7 @@ HGDIOBJ StockBrush(COLORREF color)
     b->color = color;
     b->stock = true;
     HBRUSH h = b;
-    AddObject(b, h);
+    AddObject(b, static_cast<const HBRUSH__*>(h));
     brushes[color] = h;
     return h;
 }
@@ -41,7 +45,7 @@ HGDIOBJ StockBrush(COLORREF color)
 
 void AddObject(GdiObject* object, const void* handle)
 {
-    object->id = ++g_nextId;
+    object->id = object->stock ? g_nextStockId++ : ++g_nextId;
     Table()[handle] = object;
 }
 
@@ -112,6 +116,7 @@ void ResetObjects()
         delete it->second;
         it = table.erase(it);
     }
+    g_nextId = 0;
 }
 
 }  // namespace gdi

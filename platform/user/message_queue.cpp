@@ -1,4 +1,5 @@
 // The message queue and retrieval; pacing of a loop that never waits (user).
+#include "platform/gdi/gdi_object.h"
 #include "platform/gdi/screen.h"
 #include "platform/trace/trace.h"
 #include "platform/user/internal.h"
@@ -135,7 +136,17 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     user::Window* w = user::FindWindow(hwnd);
-    VTRACE(trace::Msg, "SendMessage").UInt("hwnd", user::WindowId(hwnd)).Str("msg", user::MessageName(msg)).UInt("wParam", wParam);
+    if (trace::On(trace::Msg)) {
+        trace::Event e(trace::Msg, "SendMessage");
+        e.UInt("hwnd", user::WindowId(hwnd)).Str("msg", user::MessageName(msg));
+        // A device context goes into the trace as its number, not its address.
+        if (msg == WM_ERASEBKGND) {
+            gdi::Dc* dc = gdi::FindDc(reinterpret_cast<HDC>(wParam));
+            e.UInt("hdc", dc ? dc->id : 0);
+        } else {
+            e.UInt("wParam", wParam);
+        }
+    }
     if (!w || !w->proc) return 0;
     return w->proc(hwnd, msg, wParam, lParam);
 }

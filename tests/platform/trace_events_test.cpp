@@ -88,5 +88,39 @@ TEST_F(TraceEventsTest, CallsTraceTheirArguments)
     DeleteObject(pal);
 }
 
+// The simulator compares runs: the same calls give the same trace, with no
+// addresses in it.
+TEST_F(TraceEventsTest, TheSameRunGivesTheSameTrace)
+{
+    auto run = [this] {
+        Fresh();
+        lines.clear();
+        CWnd wnd;
+        wnd.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW)), "", WS_POPUP | WS_VISIBLE, 0, 0,
+                     320, 200, nullptr, nullptr);
+        HDC dc = GetDC(nullptr);
+        CBrush brush(RGB(1, 2, 3));
+        RECT r{1, 2, 3, 4};
+        FillRect(dc, &r, brush);
+        SetTimer(wnd.m_hWnd, 42, 50, nullptr);
+        headless::MouseMoveBy(20, 5, 5);
+        headless::MouseButton(30, headless::Button::Left, true);
+        headless::Key(40, "Escape", true);
+        headless::EndAt(200);
+        MSG m;
+        while (GetMessage(&m, nullptr, 0, 0) && m.message != WM_CLOSE) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+        ReleaseDC(nullptr, dc);
+        wnd.DestroyWindow();
+        return lines;
+    };
+    std::vector<std::string> first = run();
+    std::vector<std::string> second = run();
+    EXPECT_GT(first.size(), 50u);
+    EXPECT_EQ(first, second);
+}
+
 }  // namespace
 }  // namespace vistrane_test

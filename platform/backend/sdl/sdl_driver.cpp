@@ -300,7 +300,9 @@ void SdlDriver::Handle(const SDL_Event& e)
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) user::InputFocus(true);
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) user::InputFocus(false);
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) gdi::MarkDirty({0, 0, m_w, m_h});
+        // The window shows nothing of its own after these: all of it again.
+        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            gdi::MarkDirty({0, 0, m_w, m_h});
         break;
     case SDL_MOUSEMOTION:
         m_lastX = e.motion.x;

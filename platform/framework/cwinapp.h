@@ -73,5 +73,6 @@ CString AfxProfileNameFor(const char* modulePath);
 
 // The framework's start: signal handling (SIGTERM, SIGINT and SIGHUP close
 // the top-level window), the application object's InitInstance, then Run,
-// or ExitInstance when InitInstance fails. Returns the exit code.
+// or ExitInstance when InitInstance fails; then the backend stops. Returns
+// the exit code.
 int AfxWinMain(int argc, char** argv);

@@ -1,5 +1,6 @@
 // The framework's start-up: AfxWinMain and the application's names.
 #include "platform/framework/cwinapp.h"
+#include "platform/backend/backend.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/input.h"
 
@@ -51,6 +52,8 @@ int AfxWinMain(int argc, char** argv)
     if (!app) return 1;
     user::InstallSignalHandlers();
     app->InitFromArguments(argc, argv);
-    if (!app->InitInstance()) return app->ExitInstance();
-    return app->Run();
+    int code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    // The backend lets go of the display (SDL_Quit) before static objects go.
+    backend::Shutdown();
+    return code;
 }

@@ -4,4 +4,8 @@
 #include "platform/win.h"
 #include "platform/framework/cstring.h"
 #include "platform/framework/cfile.h"
+#include "platform/framework/cbrush.h"
+#include "platform/framework/cdc.h"
+#include "platform/framework/cmdtarget.h"
 #include "platform/framework/cwinapp.h"
+#include "platform/framework/cwnd.h"

@@ -5,3 +5,4 @@
 #include "platform/wintypes.h"
 #include "platform/kernel/kernel.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/user.h"

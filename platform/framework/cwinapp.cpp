@@ -9,9 +9,13 @@ CWinApp* g_pApp = nullptr;
 // AfxGetApp (framework)
 CWinApp* AfxGetApp() { return g_pApp; }
 
+// AfxGetInstanceHandle (framework)
+HINSTANCE AfxGetInstanceHandle() { return GetModuleHandle(nullptr); }
+
 // CWinApp::CWinApp (framework)
 CWinApp::CWinApp(const char* pszAppName)
 {
+    m_hInstance = GetModuleHandle(nullptr);
     if (pszAppName) {
         m_strAppName = pszAppName;
         m_pszAppName = m_strAppName;
@@ -29,7 +33,7 @@ CWinApp::~CWinApp()
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 // CWinApp::ExitInstance (framework)
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
 
 // CWinApp::GetProfileInt (framework)
 WORD CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue)

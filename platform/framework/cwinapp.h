@@ -2,24 +2,33 @@
 // profile operations.
 #pragma once
 
+#include "platform/framework/cmdtarget.h"
 #include "platform/framework/cstring.h"
+#include "platform/user/user.h"
 #include "platform/wintypes.h"
 
 class CWnd;
 
-class CWinApp {
+class CWinApp : public CCmdTarget {
 public:
     // The one application object registers itself; AfxGetApp returns it.
     explicit CWinApp(const char* pszAppName = nullptr);
-    virtual ~CWinApp();
+    ~CWinApp() override;
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
     virtual BOOL InitInstance();
-    // The message loop with idle processing; returns ExitInstance's result
-    // when WM_QUIT arrives.
+    // The message loop with idle processing: while no message is waiting,
+    // OnIdle with a count from 0 that rises by one per call, until it
+    // returns FALSE or a message arrives; after each message the count
+    // starts at 0 again. A loop whose idle processing keeps asking for more
+    // (it never waits) is paced to the display's refresh, one pass per
+    // picture. Returns ExitInstance's result when WM_QUIT arrives.
     virtual int Run();
+    // Count 0: TRUE (one more pass); from 1 on: deletes the temporary
+    // window objects and returns FALSE.
     virtual BOOL OnIdle(LONG lCount);
+    // The exit code of WM_QUIT (0 when the loop never ran).
     virtual int ExitInstance();
 
     // Profile operations on m_pszProfileName. GetProfileInt returns the
@@ -35,9 +44,13 @@ public:
     CWnd* m_pMainWnd = nullptr;
     const char* m_pszExeName = nullptr;
     const char* m_pszProfileName = nullptr;
+    // The message being handled; WM_QUIT with its exit code once Run ends.
+    MSG m_msgCur{};
 
     // Start-up (startup.cpp): the command line from the arguments, joined
-    // by single blanks, and the profile name from the executable's name.
+    // by single blanks, the profile name from the executable's name, and
+    // the title (string 57344, else the executable's name) when the
+    // constructor got none.
     void InitFromArguments(int argc, char** argv);
 
 private:
@@ -48,11 +61,18 @@ private:
 };
 
 CWinApp* AfxGetApp();
+// The program's instance handle (the application's m_hInstance).
+HINSTANCE AfxGetInstanceHandle();
+
+// The string resource that holds the application's title.
+constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
 
 // The settings file's name for an executable's full path: its file name,
 // without an extension of a dot and three characters, with ".INI".
 CString AfxProfileNameFor(const char* modulePath);
 
-// The framework's start: the application object's InitInstance, then Run,
-// or ExitInstance when InitInstance fails. Returns the exit code.
+// The framework's start: signal handling (SIGTERM, SIGINT and SIGHUP close
+// the top-level window), the application object's InitInstance, then Run,
+// or ExitInstance when InitInstance fails; then the backend stops. Returns
+// the exit code.
 int AfxWinMain(int argc, char** argv);

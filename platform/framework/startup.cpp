@@ -1,6 +1,8 @@
 // The framework's start-up: AfxWinMain and the application's names.
 #include "platform/framework/cwinapp.h"
+#include "platform/backend/backend.h"
 #include "platform/kernel/kernel.h"
+#include "platform/user/input.h"
 
 #include <cstring>
 
@@ -35,6 +37,12 @@ void CWinApp::InitFromArguments(int argc, char** argv)
     m_pszExeName = m_strExeName;
     m_strProfileName = AfxProfileNameFor(module);
     m_pszProfileName = m_strProfileName;
+
+    if (!m_pszAppName) {
+        char appTitle[256];
+        m_strAppName = LoadString(m_hInstance, AFX_IDS_APP_TITLE, appTitle, sizeof appTitle) > 0 ? CString(appTitle) : m_strExeName;
+        m_pszAppName = m_strAppName;
+    }
 }
 
 // AfxWinMain (framework)
@@ -42,7 +50,10 @@ int AfxWinMain(int argc, char** argv)
 {
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
+    user::InstallSignalHandlers();
     app->InitFromArguments(argc, argv);
-    if (!app->InitInstance()) return app->ExitInstance();
-    return app->Run();
+    int code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    // The backend lets go of the display (SDL_Quit) before static objects go.
+    backend::Shutdown();
+    return code;
 }

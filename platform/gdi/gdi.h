@@ -1,8 +1,14 @@
-// GDI-side calls of the layer: device-independent bitmaps, logical
-// palettes, GDI objects.
+// GDI-side calls of the layer: device contexts, brushes, filling,
+// device-independent bitmaps, logical palettes, GDI objects, the screen.
 //
-//   objects.cpp    DeleteObject and the table of live GDI objects
-//   palette.cpp    CreatePalette, GetPaletteEntries
+//   objects.cpp      DeleteObject, GetStockObject, the table of live objects
+//   palette.cpp      CreatePalette, GetPaletteEntries, SelectPalette,
+//                    RealizePalette
+//   dc.cpp           GetDC, ReleaseDC
+//   brush.cpp        CreateSolidBrush
+//   fill_rect.cpp    FillRect
+//   stretch_dib.cpp  StretchDIBits
+//   screen.cpp       the screen surface, dirty rectangles, presenting
 #pragma once
 
 #include "platform/wintypes.h"
@@ -82,9 +88,50 @@ HPALETTE CreatePalette(const LOGPALETTE* logPalette);
 // Copies up to count entries from start; returns the number copied. With a
 // null entries pointer, returns the palette's number of entries.
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+// Selects a palette into a device context; returns the one it held (a new
+// context holds DEFAULT_PALETTE), NULL for a bad context or palette.
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
+// The screen has true colour: realising maps no entries into a system
+// palette and returns 0 (GDI_ERROR for a bad context).
+UINT RealizePalette(HDC dc);
+constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+
+// ---- device contexts (dc.cpp) --------------------------------------------
+
+// NULL: the whole screen. A window's context has the window's origin and
+// is clipped to it. NULL for a window that does not exist.
+HDC GetDC(HWND hwnd);
+// 1 when released, 0 for a context that is not one.
+int ReleaseDC(HWND hwnd, HDC dc);
+
+// ---- brushes and filling (brush.cpp, fill_rect.cpp) ------------------------
+
+HBRUSH CreateSolidBrush(COLORREF color);
+// Fills left..right-1, top..bottom-1 (clipped to the context); an empty
+// rectangle fills nothing. FALSE for a bad context or brush.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 // ---- GDI objects (objects.cpp) -------------------------------------------
 
 // Deletes a palette, brush or other GDI object; FALSE for a handle that is
 // not a live object.
 BOOL DeleteObject(HGDIOBJ object);
+
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
+constexpr int DEFAULT_PALETTE = 15;
+HGDIOBJ GetStockObject(int index);
+
+// ---- StretchDIBits (stretch_dib.cpp) ---------------------------------------
+
+// Copies the source rectangle of a 1-, 4- or 8-bit DIB (bottom-up, or
+// top-down with a negative height; BI_RGB; DIB_RGB_COLORS; SRCCOPY) onto
+// the destination rectangle, nearest neighbour. A negative destination
+// width draws mirrored into the columns x + w + 1 .. x (a negative height
+// likewise upside down). Everything is clipped to the context. Returns the
+// number of source rows, 0 when nothing could be drawn.
+int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);

@@ -12,7 +12,7 @@ HPALETTE CreatePalette(const LOGPALETTE* logPalette)
     auto* p = new gdi::Palette();
     p->entries.assign(logPalette->palPalEntry, logPalette->palPalEntry + logPalette->palNumEntries);
     HPALETTE h = p;
-    gdi::AddObject(p, h);
+    gdi::AddObject(p, static_cast<const HPALETTE__*>(h));
     VTRACE(trace::Gdi, "CreatePalette").UInt("version", logPalette->palVersion).UInt("entries", logPalette->palNumEntries);
     return h;
 }
@@ -28,4 +28,32 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* e
     if (count > n - start) count = n - start;
     for (UINT i = 0; i < count; i++) entries[i] = p->entries[start + i];
     return count;
+}
+
+// SelectPalette (gdi)
+// forceBackground changes nothing on a true-colour screen; it is traced.
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground)
+{
+    gdi::Dc* d = gdi::FindDc(dc);
+    gdi::Palette* p = gdi::FindPalette(palette);
+    HPALETTE old = d && p ? d->palette : nullptr;
+    gdi::Palette* oldp = gdi::FindPalette(old);
+    VTRACE(trace::Gdi, "SelectPalette")
+        .UInt("hdc", d ? d->id : 0)
+        .UInt("palette", p ? p->id : 0)
+        .Bool("background", forceBackground != FALSE)
+        .UInt("result", oldp ? oldp->id : 0);
+    if (!d || !p) return nullptr;
+    d->palette = palette;
+    return old;
+}
+
+// RealizePalette (gdi)
+UINT RealizePalette(HDC dc)
+{
+    gdi::Dc* d = gdi::FindDc(dc);
+    UINT result = d ? 0 : GDI_ERROR;
+    gdi::Palette* p = d ? gdi::FindPalette(d->palette) : nullptr;
+    VTRACE(trace::Gdi, "RealizePalette").UInt("hdc", d ? d->id : 0).UInt("palette", p ? p->id : 0).Int("result", d ? 0 : -1);
+    return result;
 }

@@ -2,7 +2,8 @@
 // folders, private profile (INI) files, string formatting.
 //
 //   memory.cpp     GlobalAlloc .. GlobalFree, LocalAlloc, LocalFree
-//   module.cpp     GetModuleFileName, GetWindowsDirectory, GetFileTitle
+//   module.cpp     GetModuleFileName, GetModuleHandle, GetWindowsDirectory,
+//                  GetFileTitle
 //   profile.cpp    GetPrivateProfileString, GetPrivateProfileInt,
 //                  WritePrivateProfileString
 //   wsprintf.cpp   wsprintf, wvsprintf
@@ -50,6 +51,10 @@ T* LocalPtr(HLOCAL h)
 // The running executable's full path (from /proc/self/exe), cut to size - 1
 // characters. Returns the number of characters copied.
 DWORD GetModuleFileName(HINSTANCE hInstance, char* buffer, DWORD size);
+
+// The program's instance handle (the one module); never NULL. Resource
+// calls take any non-NULL instance as the program's.
+HINSTANCE GetModuleHandle(const char* moduleName);
 
 // The folder that holds the private profile files:
 // $VISTRANE_WINDIR, else $XDG_CONFIG_HOME/vistrane, else ~/.config/vistrane.

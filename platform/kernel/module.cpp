@@ -55,6 +55,11 @@ DWORD GetModuleFileName(HINSTANCE, char* buffer, DWORD size)
     return static_cast<DWORD>(CopyCut(ExecutablePath(), buffer, size));
 }
 
+// GetModuleHandle (kernel)
+// The program is the one module: NULL (or any name) gives its handle, a
+// token that is never NULL.
+HINSTANCE GetModuleHandle(const char*) { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(1)); }
+
 // GetWindowsDirectory (kernel)
 // The folder of the private profile files. It need not exist yet: a write
 // creates it.

@@ -1,0 +1,43 @@
+// The process's driver: created on first use, stopped by Shutdown.
+#include "platform/backend/backend.h"
+#include "platform/trace/trace.h"
+
+namespace backend {
+
+namespace {
+
+Driver* g_driver = nullptr;
+DialogDriver* g_dialogs = nullptr;
+
+uint32_t LayerClock() { return g_driver ? static_cast<uint32_t>(g_driver->NowMicros() / 1000) : 0; }
+
+}  // namespace
+
+Driver& Get()
+{
+    if (!g_driver) {
+        g_driver = CreateDriver();
+        bool ok = g_driver->Start();
+        trace::SetClock(LayerClock);
+        if (!ok) {
+            VTRACE(trace::Window, "BackendStart").Str("warn", "the backend could not start").Bool("result", false);
+        }
+    }
+    return *g_driver;
+}
+
+bool Started() { return g_driver != nullptr; }
+
+void Shutdown()
+{
+    if (!g_driver) return;
+    g_driver->Stop();
+    trace::SetClock(nullptr);
+    delete g_driver;
+    g_driver = nullptr;
+}
+
+void SetDialogDriver(DialogDriver* driver) { g_dialogs = driver; }
+DialogDriver* GetDialogDriver() { return g_dialogs; }
+
+}  // namespace backend

@@ -1,0 +1,72 @@
+// The headless driver: the null driver that implements every hook. The SDL
+// driver derives from it.
+#pragma once
+
+#include "platform/backend/backend.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+struct ScriptEvent {
+    enum class Kind { MoveTo, MoveBy, Key, Button, Deactivate, Activate } kind;
+    int64_t at;  // microseconds
+    int x = 0, y = 0;
+    int vk = 0;
+    int button = 0;  // 0 left, 1 right, 2 middle
+    bool down = false;
+};
+
+// What holds across drivers and may be set before the layer starts: the
+// screen, the script, the end time, the present hook.
+struct Config {
+    int width = 640;
+    int height = 480;
+    int refreshHz = 60;
+    std::vector<ScriptEvent> script;  // sorted by time, stable
+    int64_t endAt = -1;
+    std::function<void()> presentHook;
+};
+Config& Settings();
+
+class HeadlessDriver : public backend::Driver {
+public:
+    bool Start() override;
+    void Stop() override;
+    void ScreenSize(int& width, int& height) override;
+    int RefreshRate() override;
+    void Present(const uint32_t* pixels, int stride, const backend::Rect* rects, int count) override;
+    void TopLevelShown(const backend::WindowInfo& info) override;
+    void TopLevelHidden() override;
+    int64_t NowMicros() override;
+    void PollInput() override;
+    void WaitInput(int64_t deadline) override;
+    void SleepUntil(int64_t deadline) override;
+    void CursorPos(int& x, int& y) override;
+    void WarpCursor(int x, int y) override;
+    void ShowCursorShape(const backend::CursorShape* shape) override;
+
+    // The headless driver of the process, NULL when another runs.
+    static HeadlessDriver* Current();
+
+    int64_t clock = 0;
+    int cursorX = 0, cursorY = 0;
+    bool cursorVisible = true;
+    bool windowShown = false;
+    std::string windowTitle;
+    std::vector<uint32_t> display;  // what was presented
+    int width = 0, height = 0;
+    int presents = 0;
+    int lastRects = 0;
+
+protected:
+    // Delivers the scripted events that are due, and the end time.
+    void Deliver();
+};
+
+// Adds an event to the script, after those of the same time.
+void Queue(const ScriptEvent& e);
+
+}  // namespace headless

@@ -1,0 +1,332 @@
+// The SDL driver.
+#include "platform/backend/sdl/sdl_driver.h"
+#include "platform/backend/sdl/key_map.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/gdi/screen.h"
+#include "platform/trace/trace.h"
+#include "platform/user/input.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace sdl {
+
+namespace {
+
+// Waits are cut into pieces of at most this, so that a signal (which does
+// not wake SDL) is seen within it.
+constexpr int kMaxWaitMs = 100;
+constexpr int kDefaultRefreshHz = 60;
+
+Options g_options;
+
+int WaitMs(int64_t deadline, int64_t now)
+{
+    if (deadline < 0) return kMaxWaitMs;
+    int64_t ms = (deadline - now + 999) / 1000;
+    return static_cast<int>(std::clamp<int64_t>(ms, 0, kMaxWaitMs));
+}
+
+SDL_SystemCursor SystemCursorOf(int id)
+{
+    switch (id) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+}  // namespace
+
+void SetOptions(const Options& options) { g_options = options; }
+const Options& GetOptions() { return g_options; }
+
+bool SdlDriver::Start()
+{
+    m_start = std::chrono::steady_clock::now();
+    // A screen saver must leave the system's own idle handling and display
+    // power saving alone; SDL would hold them off.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The window surface goes to the X server directly, without OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Signals are the layer's (they close the top-level window).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        m_failed = true;
+        VTRACE(trace::Window, "SDL_Init").Str("warn", SDL_GetError()).Bool("result", false);
+        HeadlessDriver::Start();
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a
+    // screen saver then has nothing to do (unless such a driver was asked
+    // for by name).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool shows = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    if (!shows && !(driver && asked && std::strcmp(asked, driver) == 0)) {
+        m_failed = true;
+        VTRACE(trace::Window, "SDL_Init").Str("driver", driver ? driver : "").Str("warn", "no display").Bool("result", false);
+        SDL_Quit();
+        HeadlessDriver::Start();
+        return false;
+    }
+    int displays = SDL_GetNumVideoDisplays();
+    int display = std::clamp(g_options.display, 0, std::max(displays - 1, 0));
+    SDL_DisplayMode mode{};
+    SDL_Rect bounds{};
+    if (SDL_GetDesktopDisplayMode(display, &mode) != 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+        m_failed = true;
+        VTRACE(trace::Window, "SDL_GetDesktopDisplayMode").Str("warn", SDL_GetError()).Bool("result", false);
+        SDL_Quit();
+        HeadlessDriver::Start();
+        return false;
+    }
+    m_x = bounds.x;
+    m_y = bounds.y;
+    m_w = mode.w;
+    m_h = mode.h;
+    m_refresh = mode.refresh_rate > 0 ? mode.refresh_rate : kDefaultRefreshHz;
+    m_globalMouse = driver && std::strcmp(driver, "x11") == 0;
+    m_lastX = m_w / 2;
+    m_lastY = m_h / 2;
+    if (m_globalMouse) {
+        SDL_GetGlobalMouseState(&m_lastX, &m_lastY);
+        m_lastX -= m_x;
+        m_lastY -= m_y;
+    }
+    width = m_w;
+    height = m_h;
+    VTRACE(trace::Window, "SDL_Init").Str("driver", driver ? driver : "").Int("w", m_w).Int("h", m_h).Int("refresh", m_refresh);
+    return true;
+}
+
+void SdlDriver::Stop()
+{
+    if (!m_failed) {
+        for (auto& [shape, cursor] : m_cursors) SDL_FreeCursor(cursor);
+        m_cursors.clear();
+        if (m_window) SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        SDL_Quit();
+    }
+    HeadlessDriver::Stop();
+}
+
+void SdlDriver::ScreenSize(int& w, int& h)
+{
+    if (m_failed) return HeadlessDriver::ScreenSize(w, h);
+    w = m_w;
+    h = m_h;
+}
+
+int SdlDriver::RefreshRate() { return m_failed ? HeadlessDriver::RefreshRate() : m_refresh; }
+
+// Only the rectangles given are copied and shown.
+void SdlDriver::Present(const uint32_t* pixels, int stride, const backend::Rect* rects, int count)
+{
+    if (m_failed || !m_window) return;
+    SDL_Surface* s = SDL_GetWindowSurface(m_window);
+    if (!s) return;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    std::vector<SDL_Rect> shown;
+    shown.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; i++) {
+        const backend::Rect& r = rects[i];
+        int l = std::max(r.left, 0), t = std::max(r.top, 0);
+        int rr = std::min(r.right, s->w), b = std::min(r.bottom, s->h);
+        if (l >= rr || t >= b) continue;
+        const uint32_t* src = pixels + static_cast<size_t>(t) * static_cast<size_t>(stride) + l;
+        auto* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(t) * static_cast<size_t>(s->pitch) +
+                    static_cast<size_t>(l) * s->format->BytesPerPixel;
+        SDL_ConvertPixels(rr - l, b - t, SDL_PIXELFORMAT_RGB888, src, stride * 4, s->format->format, dst, s->pitch);
+        shown.push_back({l, t, rr - l, b - t});
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (!shown.empty()) SDL_UpdateWindowSurfaceRects(m_window, shown.data(), static_cast<int>(shown.size()));
+    presents++;
+    lastRects = static_cast<int>(shown.size());
+}
+
+// A borderless full-screen window over the whole display, at its pixel
+// size, without a change of video mode.
+void SdlDriver::TopLevelShown(const backend::WindowInfo& info)
+{
+    if (m_failed) return HeadlessDriver::TopLevelShown(info);
+    if (m_window) return;
+    m_window = SDL_CreateWindow(info.title ? info.title : "", m_x, m_y, m_w, m_h,
+                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    if (!m_window) {
+        VTRACE(trace::Window, "SDL_CreateWindow").Str("warn", SDL_GetError()).Bool("result", false);
+        return;
+    }
+    if (info.icon && info.icon->width > 0) {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(info.icon->argb.data()), info.icon->width,
+                                                               info.icon->height, 32, info.icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (icon) {
+            SDL_SetWindowIcon(m_window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    SDL_RaiseWindow(m_window);
+    windowShown = true;
+    // The new window shows nothing of its own: the whole screen goes to it
+    // at the next present.
+    gdi::MarkDirty({0, 0, m_w, m_h});
+    VTRACE(trace::Window, "SDL_CreateWindow").Int("x", m_x).Int("y", m_y).Int("w", m_w).Int("h", m_h);
+}
+
+void SdlDriver::TopLevelHidden()
+{
+    if (m_failed) return HeadlessDriver::TopLevelHidden();
+    if (m_window) SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    windowShown = false;
+}
+
+int64_t SdlDriver::NowMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_start).count();
+}
+
+void SdlDriver::PollInput()
+{
+    if (m_failed) {
+        if (!m_endSent) {
+            m_endSent = true;
+            user::RequestEnd();
+        }
+        return;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+}
+
+void SdlDriver::WaitInput(int64_t deadline)
+{
+    if (m_failed) {
+        user::NothingToWaitFor();
+        return;
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, WaitMs(deadline, NowMicros()))) {
+        Handle(e);
+        PollInput();
+    }
+}
+
+void SdlDriver::SleepUntil(int64_t deadline)
+{
+    if (m_failed) {
+        std::this_thread::sleep_for(std::chrono::microseconds(std::max<int64_t>(deadline - NowMicros(), 0)));
+        return;
+    }
+    for (int64_t now = NowMicros(); now < deadline; now = NowMicros()) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, std::max(WaitMs(deadline, now), 1))) Handle(e);
+    }
+}
+
+// Where the system gives no global position (Wayland), the last position
+// the full-screen window saw: the window covers the screen.
+void SdlDriver::CursorPos(int& x, int& y)
+{
+    if (m_failed) return HeadlessDriver::CursorPos(x, y);
+    if (m_globalMouse) {
+        SDL_GetGlobalMouseState(&x, &y);
+        x -= m_x;
+        y -= m_y;
+        return;
+    }
+    x = m_lastX;
+    y = m_lastY;
+}
+
+void SdlDriver::WarpCursor(int x, int y)
+{
+    if (m_failed) return HeadlessDriver::WarpCursor(x, y);
+    if (m_globalMouse) SDL_WarpMouseGlobal(x + m_x, y + m_y);
+    else if (m_window) SDL_WarpMouseInWindow(m_window, x, y);
+    m_lastX = x;
+    m_lastY = y;
+}
+
+SDL_Cursor* SdlDriver::CursorFor(const backend::CursorShape* shape)
+{
+    auto it = m_cursors.find(shape);
+    if (it != m_cursors.end()) return it->second;
+    SDL_Cursor* c = nullptr;
+    if (shape->systemId) {
+        c = SDL_CreateSystemCursor(SystemCursorOf(shape->systemId));
+    } else if (shape->width > 0 && shape->height > 0) {
+        // Windows' AND/XOR masks to SDL's data/mask: mask = not AND,
+        // data = not (AND xor XOR); SDL rows are a whole number of bytes.
+        int w = (shape->width + 7) / 8 * 8, h = shape->height;
+        size_t srcRow = static_cast<size_t>((shape->width + 15) / 16 * 2), dstRow = static_cast<size_t>(w / 8);
+        std::vector<Uint8> data(dstRow * static_cast<size_t>(h)), mask(dstRow * static_cast<size_t>(h));
+        for (int y = 0; y < h; y++)
+            for (size_t b = 0; b < dstRow; b++) {
+                size_t i = static_cast<size_t>(y) * srcRow + b;
+                uint8_t a = shape->andMask[i], x = shape->xorMask[i];
+                mask[static_cast<size_t>(y) * dstRow + b] = static_cast<Uint8>(~a);
+                data[static_cast<size_t>(y) * dstRow + b] = static_cast<Uint8>(~(a ^ x));
+            }
+        c = SDL_CreateCursor(data.data(), mask.data(), w, h, shape->hotX, shape->hotY);
+    }
+    m_cursors[shape] = c;
+    return c;
+}
+
+void SdlDriver::ShowCursorShape(const backend::CursorShape* shape)
+{
+    if (m_failed) return HeadlessDriver::ShowCursorShape(shape);
+    cursorVisible = shape != nullptr;
+    if (!shape) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    if (SDL_Cursor* c = CursorFor(shape)) SDL_SetCursor(c);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlDriver::Handle(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT: user::RequestEnd(); break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) user::InputFocus(true);
+        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) user::InputFocus(false);
+        // The window shows nothing of its own after these: all of it again.
+        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            gdi::MarkDirty({0, 0, m_w, m_h});
+        break;
+    case SDL_MOUSEMOTION:
+        m_lastX = e.motion.x;
+        m_lastY = e.motion.y;
+        user::InputMouseMove(e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        m_lastX = e.button.x;
+        m_lastY = e.button.y;
+        user::InputMouseMove(e.button.x, e.button.y);
+        user::Button b = e.button.button == SDL_BUTTON_RIGHT ? user::Button::Right
+                         : e.button.button == SDL_BUTTON_MIDDLE ? user::Button::Middle
+                                                                : user::Button::Left;
+        if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT || e.button.button == SDL_BUTTON_MIDDLE)
+            user::InputButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        user::InputKey(VirtualKeyOf(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace sdl

@@ -1,0 +1,36 @@
+// Input from the backends into the layer (input.cpp), and the layer's
+// ways to end a run (signals, the backend's own close request).
+//
+// Backends call these from their PollInput, WaitInput and SleepUntil hooks.
+// Each event is queued in arrival order; GetMessage turns it into messages
+// in Windows order when it reaches it.
+#pragma once
+
+#include <cstdint>
+
+namespace user {
+
+enum class Button { Left, Right, Middle };
+
+// The cursor moved to (x, y) on the screen (clamped to it). A move to where
+// the layer already has the cursor makes nothing.
+void InputMouseMove(int x, int y);
+// A key went down (repeat: it was down already) or up; vk is a Windows
+// virtual-key code, scan the hardware scan code (0 when unknown).
+void InputKey(int vk, bool down, bool repeat = false, int scan = 0);
+void InputButton(Button button, bool down);
+// Another program took the focus (false) or gave it back (true).
+void InputFocus(bool gained);
+
+// As a signal does: WM_CLOSE to the top-level window, or the end of the
+// loop (WM_QUIT 0) when there is none.
+void RequestEnd();
+// The loop would wait with nothing to wait for (headless): the first time,
+// RequestEnd; after that, WM_QUIT 0 whatever the windows did.
+void NothingToWaitFor();
+
+// SIGTERM, SIGINT and SIGHUP end the run through RequestEnd (at the next
+// turn of the message loop).
+void InstallSignalHandlers();
+
+}  // namespace user

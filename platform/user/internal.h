@@ -1,0 +1,120 @@
+// The USER side's own state, shared between its files (not for the
+// program).
+#pragma once
+
+#include "platform/backend/backend.h"
+#include "platform/user/user.h"
+
+#include <string>
+
+namespace user {
+
+// ---- classes (window_class.cpp) -------------------------------------------
+
+struct WindowClass {
+    std::string name;
+    WNDCLASS wc;
+};
+const WindowClass* FindClass(LPCSTR name);
+void ResetClasses();
+
+// ---- windows (window.cpp) -------------------------------------------------
+
+struct Window {
+    HWND hwnd = nullptr;
+    uint32_t id = 0;  // the number the trace shows
+    const WindowClass* cls = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int x = 0, y = 0, width = 0, height = 0;  // screen coordinates
+    HWND parent = nullptr;
+    WNDPROC proc = nullptr;
+    std::string title;
+    bool visible = false;
+    bool destroying = false;
+};
+
+Window* FindWindow(HWND hwnd);
+// The number of a window for the trace (0 for NULL or a dead handle).
+uint32_t WindowId(HWND hwnd);
+// The window that takes a signal's WM_CLOSE: the active window, else the
+// newest top-level window; NULL when there is none.
+HWND TopLevelWindow();
+// The visible top-level window under a screen point, topmost windows first.
+HWND WindowFromScreenPoint(int x, int y);
+// Makes hwnd the active window, with the messages Windows sends; NULL
+// leaves the program without an active window (it loses the focus).
+void Activate(HWND hwnd);
+// The window that was active when the program lost the focus.
+HWND LastActiveWindow();
+// Another program took the focus, or gave it back (input from the backend,
+// when the queue reaches it).
+void ApplyFocusChange(bool gained);
+// Installs the procedure that a window gets right after it is made, before
+// its first message (the framework's way to attach its objects).
+using CreationHook = void (*)(HWND hwnd, void* context);
+void SetCreationHook(CreationHook hook, void* context);
+// Replaces a window's procedure; returns the old one.
+WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
+void ResetWindows();
+
+// ---- the queue (message_queue.cpp) ------------------------------------------
+
+// Drops the posted messages of a window that is going.
+void PurgeWindowMessages(HWND hwnd);
+// Called by the framework's loop after an idle pass that asked for more:
+// waits for the display's next picture time, then presents.
+void PaceIdlePass();
+// Microseconds on the layer's clock.
+int64_t Now();
+// WM_QUIT with this code comes once the queue is empty (PostQuitMessage
+// without the trace).
+void ThreadQuit(int code);
+void ResetQueue();
+
+// ---- timers (timer.cpp) -----------------------------------------------------
+
+// Marks due timers; takes one pending WM_TIMER that passes the filter.
+bool TakeTimer(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
+// When the next timer falls due; -1 for none.
+int64_t NextTimerDue();
+void KillWindowTimers(HWND hwnd);
+void ResetTimers();
+
+// ---- input (input.cpp) ----------------------------------------------------
+
+// Takes the next input message that passes the filter, sending what goes
+// before it (WM_NCHITTEST, WM_SETCURSOR, activation messages).
+bool TakeInput(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
+// A window appeared or went under the cursor: Windows then makes a mouse
+// move at the cursor's position.
+void CursorOverChanged();
+// The layer's idea of where the cursor is (what the last mouse message
+// reported).
+void SetLastCursorPos(int x, int y);
+// Handles signals that arrived: RequestEnd for each.
+void CheckSignals();
+void ResetInput();
+
+// ---- cursor (cursor.cpp) ----------------------------------------------------
+
+// The position clamped to the screen.
+void CursorPosition(int& x, int& y);
+void ResetCursor();
+
+// ---- resources (resources.cpp) ----------------------------------------------
+
+// An icon image (the largest of the icon's images) ready for the backend.
+const backend::IconImage* IconImageOf(HICON icon);
+// The cursor resource behind a number or name, NULL when none.
+const CursorResource* FindCursorResource(LPCSTR name);
+// Parses XPM text (its quoted strings) into pixels; false when malformed.
+bool ParseXpm(const char* text, backend::IconImage& out);
+void ResetResources();
+
+// ---- names (message_names.cpp) ----------------------------------------------
+
+// "WM_TIMER", or "0x1234" for a message without a name.
+std::string MessageName(UINT msg);
+
+}  // namespace user

@@ -1,0 +1,53 @@
+// The program's resources as data: cursors, icons and strings that the
+// program hands to the layer once, before it loads any of them.
+//
+//   static const ModuleResources kResources = {...};
+//   RegisterModuleResources(&kResources);
+//
+// LoadCursor, LoadIcon and LoadString look them up by number or name. The
+// tables are not copied: they must live as long as the program.
+#pragma once
+
+#include "platform/wintypes.h"
+
+// A monochrome cursor: rows top to bottom, each row (width + 15) / 16 * 2
+// bytes, bit 7 of the first byte the leftmost pixel. Where AND is 1 and
+// XOR 0 the screen shows through; AND 0 draws black (XOR 0) or white
+// (XOR 1); AND 1 with XOR 1 inverts.
+struct CursorResource {
+    WORD id;
+    const char* name;  // or NULL: found by id only
+    int16_t width;
+    int16_t height;
+    int16_t hotX;
+    int16_t hotY;
+    const BYTE* andMask;
+    const BYTE* xorMask;
+};
+
+// An icon of one or more images, each the text of an XPM image (the
+// quoted strings of the file, in order; "None" is transparent).
+struct IconResource {
+    WORD id;
+    const char* name;
+    const char* const* images;
+    size_t imageCount;
+};
+
+struct StringResource {
+    UINT id;
+    const char* text;
+};
+
+struct ModuleResources {
+    const CursorResource* cursors;
+    size_t cursorCount;
+    const IconResource* icons;
+    size_t iconCount;
+    const StringResource* strings;
+    size_t stringCount;
+};
+
+// Makes these the program's resources (NULL: none) and returns the ones
+// registered before.
+const ModuleResources* RegisterModuleResources(const ModuleResources* resources);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs a command on a private X server: run_xvfb.sh [-s WIDTHxHEIGHTxDEPTH] COMMAND ARGS...
+# Xvfb picks a free display number itself (-displayfd); the command finds it
+# in DISPLAY. The server is stopped by its PID when the command ends, and
+# the command's exit status is returned.
+set -euo pipefail
+size=1024x768x24
+if [ "${1:-}" = "-s" ]; then
+  size=$2
+  shift 2
+fi
+[ $# -gt 0 ] || { echo "usage: $0 [-s WxHxD] command args..." >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-xvfb-XXXXXX")
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 500); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+  sleep 0.01
+done
+[ -s "$work/display" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+
+set +e
+"$@"
+rc=$?
+set -e
+exit $rc

@@ -1,0 +1,341 @@
+// GDI: StretchDIBits against pixels worked out by hand, FillRect, device
+// contexts and palettes, and the dirty rectangles that reach the backend.
+#include "tests/platform/layer_fixture.h"
+
+#include "platform/gdi/gdi_object.h"
+#include "platform/gdi/screen.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <cstring>
+#include <png.h>
+
+namespace vistrane_test {
+namespace {
+
+using GdiTest = LayerTest;
+
+constexpr uint32_t kBackground = 0xFFFFFF;
+
+uint32_t ColorOf(int index) { return 0x102030u + static_cast<uint32_t>(index) * 0x010101u; }
+
+// A DIB of 1, 4 or 8 bits with colour i = ColorOf(i), from rows given top
+// to bottom.
+struct Dib {
+    std::vector<uint8_t> header;
+    std::vector<uint8_t> bits;
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(header.data()); }
+    BITMAPINFOHEADER& Header() { return *reinterpret_cast<BITMAPINFOHEADER*>(header.data()); }
+};
+
+Dib MakeDib(int depth, const std::vector<std::vector<int>>& rows, bool topDown = false, int colors = 0)
+{
+    int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
+    int slots = 1 << depth;
+    Dib d;
+    d.header.assign(sizeof(BITMAPINFOHEADER) + 4 * static_cast<size_t>(slots), 0);
+    BITMAPINFOHEADER& bh = d.Header();
+    bh = {sizeof(BITMAPINFOHEADER), w, topDown ? -h : h, 1, static_cast<WORD>(depth), BI_RGB, 0, 0, 0, static_cast<DWORD>(colors), 0};
+    auto* q = reinterpret_cast<RGBQUAD*>(d.header.data() + sizeof(BITMAPINFOHEADER));
+    for (int i = 0; i < slots; i++) {
+        uint32_t c = ColorOf(i);
+        q[i] = {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
+    }
+    size_t stride = static_cast<size_t>((w * depth + 31) / 32 * 4);
+    d.bits.assign(stride * static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; y++) {
+        int memRow = topDown ? y : h - 1 - y;
+        uint8_t* row = d.bits.data() + stride * static_cast<size_t>(memRow);
+        for (int x = 0; x < w; x++) {
+            int v = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+            if (depth == 8) row[x] = static_cast<uint8_t>(v);
+            else if (depth == 4) row[x / 2] |= static_cast<uint8_t>(v << (x % 2 ? 0 : 4));
+            else row[x / 8] |= static_cast<uint8_t>(v << (7 - x % 8));
+        }
+    }
+    return d;
+}
+
+void Clear(HDC dc, uint32_t color)
+{
+    HBRUSH b = CreateSolidBrush(RGB(color >> 16, (color >> 8) & 0xFF, color & 0xFF));
+    RECT all{0, 0, 320, 200};
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    gdi::PresentScreen();
+}
+
+// Checks the presented screen at (x0, y0): a colour index per pixel, -1
+// for untouched, -2 for black.
+void ExpectArea(int x0, int y0, const std::vector<std::vector<int>>& want, const std::string& what)
+{
+    for (size_t y = 0; y < want.size(); y++)
+        for (size_t x = 0; x < want[y].size(); x++) {
+            int v = want[y][x];
+            uint32_t expected = v == -1 ? kBackground : v == -2 ? 0u : ColorOf(v);
+            EXPECT_EQ(headless::Pixel(x0 + static_cast<int>(x), y0 + static_cast<int>(y)), expected)
+                << what << " at (" << x0 + static_cast<int>(x) << ", " << y0 + static_cast<int>(y) << ")";
+        }
+}
+
+const std::vector<std::vector<int>> k3x2 = {{1, 2, 3}, {4, 5, 6}};
+
+TEST_F(GdiTest, StretchDIBitsPixels)
+{
+    struct Row {
+        const char* what;
+        int depth;
+        std::vector<std::vector<int>> src;
+        bool topDown;
+        int x, y, w, h, sx, sy, sw, sh;
+        int ax, ay;  // where the expected area starts
+        std::vector<std::vector<int>> want;
+        int colors = 0;
+    };
+    const Row rows[] = {
+        {"8-bit bottom-up", 8, k3x2, false, 10, 20, 3, 2, 0, 0, 3, 2, 9, 19, {{-1, -1, -1, -1, -1}, {-1, 1, 2, 3, -1}, {-1, 4, 5, 6, -1}, {-1, -1, -1, -1, -1}}},
+        {"8-bit top-down", 8, k3x2, true, 10, 20, 3, 2, 0, 0, 3, 2, 10, 20, {{1, 2, 3}, {4, 5, 6}}},
+        {"4-bit, odd width", 4, {{1, 2, 15}, {0, 9, 10}}, false, 0, 0, 3, 2, 0, 0, 3, 2, 0, 0, {{1, 2, 15, -1}, {0, 9, 10, -1}}},
+        {"1-bit across a byte", 1, {{1, 0, 1, 1, 0, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 1, 1, 1, 0, 1}}, false, 5, 5, 10, 2, 0, 0, 10, 2, 5, 5,
+         {{1, 0, 1, 1, 0, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 1, 1, 1, 0, 1}}},
+        {"2x stretch", 8, {{1, 2}, {3, 4}}, false, 0, 0, 4, 4, 0, 0, 2, 2, 0, 0, {{1, 1, 2, 2, -1}, {1, 1, 2, 2, -1}, {3, 3, 4, 4, -1}, {3, 3, 4, 4, -1}, {-1, -1, -1, -1, -1}}},
+        {"3 to 5 columns", 8, {{1, 2, 3}}, false, 0, 0, 5, 1, 0, 0, 3, 1, 0, 0, {{1, 1, 2, 2, 3}}},
+        {"4 to 2 columns", 8, {{1, 2, 3, 4}}, false, 0, 0, 2, 1, 0, 0, 4, 1, 0, 0, {{1, 3, -1}}},
+        {"mirrored", 8, k3x2, false, 12, 20, -3, 2, 0, 0, 3, 2, 9, 20, {{-1, 3, 2, 1, -1}, {-1, 6, 5, 4, -1}}},
+        {"upside down", 8, k3x2, false, 10, 21, 3, -2, 0, 0, 3, 2, 10, 20, {{4, 5, 6}, {1, 2, 3}}},
+        {"source part, bottom-up", 8, k3x2, false, 0, 0, 2, 1, 1, 0, 2, 1, 0, 0, {{5, 6, -1}}},
+        {"source part, top-down", 8, k3x2, true, 0, 0, 2, 1, 1, 0, 2, 1, 0, 0, {{2, 3, -1}}},
+        {"source past the DIB", 8, k3x2, true, 0, 0, 4, 1, 0, 0, 4, 1, 0, 0, {{1, 2, 3, -1}}},
+        {"value past the colour table", 8, {{0, 1, 2}}, false, 0, 0, 3, 1, 0, 0, 3, 1, 0, 0, {{0, 1, -2}}, 2},
+        {"clipped left", 8, k3x2, false, -1, 10, 3, 2, 0, 0, 3, 2, 0, 10, {{2, 3, -1}, {5, 6, -1}}},
+        {"clipped right", 8, k3x2, false, 318, 10, 3, 2, 0, 0, 3, 2, 317, 10, {{-1, 1, 2}, {-1, 4, 5}}},
+        {"clipped top", 8, k3x2, false, 10, -1, 3, 2, 0, 0, 3, 2, 10, 0, {{4, 5, 6}, {-1, -1, -1}}},
+        {"clipped bottom", 8, k3x2, false, 10, 199, 3, 2, 0, 0, 3, 2, 10, 198, {{-1, -1, -1}, {1, 2, 3}}},
+        {"mirrored, clipped left", 8, k3x2, false, 1, 10, -3, 2, 0, 0, 3, 2, 0, 10, {{2, 1, -1}, {5, 4, -1}}},
+        {"mirrored, clipped right", 8, k3x2, false, 320, 10, -3, 2, 0, 0, 3, 2, 317, 10, {{-1, 3, 2}, {-1, 6, 5}}},
+    };
+    HDC dc = GetDC(nullptr);
+    for (size_t i = 0; i < std::size(rows); i++) {
+        const Row& r = rows[i];
+        Clear(dc, kBackground);
+        Dib d = MakeDib(r.depth, r.src, r.topDown, r.colors);
+        int lines = StretchDIBits(dc, r.x, r.y, r.w, r.h, r.sx, r.sy, r.sw, r.sh, d.bits.data(), d.Info(), DIB_RGB_COLORS, SRCCOPY);
+        EXPECT_EQ(lines, std::abs(r.sh)) << "row " << i << " " << r.what;
+        gdi::PresentScreen();
+        ExpectArea(r.ax, r.ay, r.want, "row " + std::to_string(i) + " " + r.what);
+    }
+    ReleaseDC(nullptr, dc);
+}
+
+TEST_F(GdiTest, StretchDIBitsRefusesWhatItCannotDraw)
+{
+    HDC dc = GetDC(nullptr);
+    Clear(dc, kBackground);
+    struct Row {
+        const char* what;
+        std::function<void(Dib&)> spoil;
+        UINT usage;
+        DWORD rop;
+        bool badDc;
+    };
+    const Row rows[] = {
+        {"24 bits", [](Dib& d) { d.Header().biBitCount = 24; }, DIB_RGB_COLORS, SRCCOPY, false},
+        {"compressed", [](Dib& d) { d.Header().biCompression = 1; }, DIB_RGB_COLORS, SRCCOPY, false},
+        {"small header", [](Dib& d) { d.Header().biSize = 12; }, DIB_RGB_COLORS, SRCCOPY, false},
+        {"no width", [](Dib& d) { d.Header().biWidth = 0; }, DIB_RGB_COLORS, SRCCOPY, false},
+        {"palette indices", [](Dib&) {}, DIB_PAL_COLORS, SRCCOPY, false},
+        {"another raster operation", [](Dib&) {}, DIB_RGB_COLORS, 0x00EE0086, false},
+        {"bad context", [](Dib&) {}, DIB_RGB_COLORS, SRCCOPY, true},
+    };
+    for (size_t i = 0; i < std::size(rows); i++) {
+        Dib d = MakeDib(8, k3x2);
+        rows[i].spoil(d);
+        HDC target = rows[i].badDc ? reinterpret_cast<HDC>(d.bits.data()) : dc;
+        EXPECT_EQ(StretchDIBits(target, 0, 0, 3, 2, 0, 0, 3, 2, d.bits.data(), d.Info(), rows[i].usage, rows[i].rop), 0)
+            << "row " << i << " " << rows[i].what;
+        EXPECT_TRUE(gdi::DirtyRects().empty()) << "row " << i;
+    }
+    Dib d = MakeDib(8, k3x2);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 0, 2, 0, 0, 3, 2, d.bits.data(), d.Info(), DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 3, 2, 0, 0, 3, 2, nullptr, d.Info(), DIB_RGB_COLORS, SRCCOPY), 0);
+    ReleaseDC(nullptr, dc);
+}
+
+TEST_F(GdiTest, FillRect)
+{
+    HDC dc = GetDC(nullptr);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    struct Row {
+        RECT rect;
+        int filled;  // pixels that turn red
+    };
+    // The saver's first fill reaches one pixel past the right and bottom.
+    const Row rows[] = {{{0, 0, 321, 201}, 320 * 200}, {{10, 10, 12, 13}, 6}, {{-5, -5, 2, 1}, 2}, {{5, 5, 5, 9}, 0}, {{9, 9, 3, 3}, 0}};
+    for (size_t i = 0; i < std::size(rows); i++) {
+        Clear(dc, kBackground);
+        EXPECT_TRUE(FillRect(dc, &rows[i].rect, red)) << "row " << i;
+        gdi::PresentScreen();
+        int n = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) n += headless::Pixel(x, y) == 0xFF0000u;
+        EXPECT_EQ(n, rows[i].filled) << "row " << i;
+    }
+    EXPECT_FALSE(FillRect(dc, &rows[0].rect, nullptr));
+    EXPECT_FALSE(FillRect(nullptr, &rows[0].rect, red));
+    DeleteObject(red);
+    EXPECT_FALSE(FillRect(dc, &rows[0].rect, red)) << "a deleted brush";
+    ReleaseDC(nullptr, dc);
+}
+
+TEST_F(GdiTest, WindowContextsHaveTheWindowsOrigin)
+{
+    HWND h = CreateWindowEx(0, RecordingClass(), "", WS_POPUP, 100, 50, 20, 10, nullptr, nullptr, nullptr, nullptr);
+    HDC dc = GetDC(h);
+    HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+    RECT r{0, 0, 100, 100};
+    FillRect(dc, &r, b);
+    gdi::PresentScreen();
+    EXPECT_EQ(headless::Pixel(100, 50), 0x0000FFu);
+    EXPECT_EQ(headless::Pixel(119, 59), 0x0000FFu);
+    EXPECT_EQ(headless::Pixel(120, 59), 0u) << "clipped to the window";
+    EXPECT_EQ(headless::Pixel(99, 50), 0u);
+    EXPECT_EQ(GetDC(reinterpret_cast<HWND>(uintptr_t{4242})), nullptr);
+    ReleaseDC(h, dc);
+    DeleteObject(b);
+}
+
+TEST_F(GdiTest, ContextsAndPalettes)
+{
+    HDC a = GetDC(nullptr);
+    HDC b = GetDC(nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(gdi::LiveDcs(), 2u);
+    PALETTEENTRY e[2] = {{1, 2, 3, 0}, {4, 5, 6, 0}};
+    LOGPALETTE* lp = static_cast<LOGPALETTE*>(std::malloc(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY)));
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 2;
+    std::memcpy(lp->palPalEntry, e, sizeof e);
+    HPALETTE pal = CreatePalette(lp);
+    std::free(lp);
+    HPALETTE first = SelectPalette(a, pal, FALSE);
+    EXPECT_EQ(first, gdi::DefaultPalette());
+    EXPECT_EQ(GetPaletteEntries(first, 0, 0, nullptr), 20u);
+    EXPECT_EQ(SelectPalette(a, pal, TRUE), pal);
+    EXPECT_EQ(RealizePalette(a), 0u) << "true colour: nothing to map";
+    EXPECT_EQ(SelectPalette(nullptr, pal, FALSE), nullptr);
+    EXPECT_EQ(RealizePalette(nullptr), GDI_ERROR);
+    EXPECT_TRUE(DeleteObject(GetStockObject(DEFAULT_PALETTE))) << "stock objects stay";
+    EXPECT_EQ(GetPaletteEntries(gdi::DefaultPalette(), 0, 0, nullptr), 20u);
+    EXPECT_EQ(ReleaseDC(nullptr, a), 1);
+    EXPECT_EQ(ReleaseDC(nullptr, a), 0);
+    EXPECT_EQ(ReleaseDC(nullptr, b), 1);
+    EXPECT_EQ(gdi::LiveDcs(), 0u);
+    EXPECT_TRUE(DeleteObject(pal));
+    EXPECT_FALSE(DeleteObject(pal));
+}
+
+// Each call records what it touched; presenting hands the backend only
+// that, and forgets it.
+TEST_F(GdiTest, DirtyRectangles)
+{
+    HDC dc = GetDC(nullptr);
+    HBRUSH black = CreateSolidBrush(0);
+    Dib d = MakeDib(8, {{7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 7, 7}});
+    using R = backend::Rect;
+    auto rects = [] { return gdi::DirtyRects(); };
+    auto same = [](const std::vector<R>& a, const std::vector<R>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); i++)
+            if (a[i].left != b[i].left || a[i].top != b[i].top || a[i].right != b[i].right || a[i].bottom != b[i].bottom) return false;
+        return true;
+    };
+
+    StretchDIBits(dc, 100, 50, 16, 4, 0, 0, 8, 2, d.bits.data(), d.Info(), DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_TRUE(same(rects(), {{100, 50, 116, 54}}));
+    // The strip the sprite uncovered merges with the sprite.
+    RECT strip{92, 50, 100, 54};
+    FillRect(dc, &strip, black);
+    EXPECT_TRUE(same(rects(), {{92, 50, 116, 54}}));
+    // Far away: a rectangle of its own.
+    RECT corner{0, 0, 2, 2};
+    FillRect(dc, &corner, black);
+    EXPECT_EQ(rects().size(), 2u);
+    // Clipped to the screen.
+    StretchDIBits(dc, 315, 198, 16, 4, 0, 0, 8, 2, d.bits.data(), d.Info(), DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_TRUE(same({rects().back()}, {{315, 198, 320, 200}}));
+    gdi::PresentScreen();
+    EXPECT_TRUE(rects().empty());
+    EXPECT_EQ(headless::LastPresentRects(), 3);
+    EXPECT_EQ(headless::Pixel(100, 50), ColorOf(7));
+    EXPECT_EQ(headless::Pixel(319, 199), ColorOf(7));
+    int presents = headless::PresentCount();
+    gdi::PresentScreen();
+    EXPECT_EQ(headless::PresentCount(), presents) << "nothing changed, nothing presented";
+
+    // Many scattered rectangles collapse into their bounding box.
+    for (int i = 0; i < 40; i++) {
+        RECT dot{static_cast<int16_t>(i * 7), static_cast<int16_t>(i * 4), static_cast<int16_t>(i * 7 + 1), static_cast<int16_t>(i * 4 + 1)};
+        FillRect(dc, &dot, black);
+    }
+    EXPECT_LE(rects().size(), gdi::kMaxDirtyRects);
+    DeleteObject(black);
+    ReleaseDC(nullptr, dc);
+}
+
+// A backend whose window changes size resizes the screen under contexts
+// that exist; they draw within the new size.
+TEST_F(GdiTest, ResizedScreen)
+{
+    HDC dc = GetDC(nullptr);
+    HBRUSH b = CreateSolidBrush(RGB(9, 9, 9));
+    RECT r{0, 0, 5, 5};
+    FillRect(dc, &r, b);
+    gdi::PresentScreen();
+    gdi::ResizeScreen(100, 60);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 100);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 60);
+    ASSERT_EQ(gdi::DirtyRects().size(), 1u);
+    EXPECT_EQ(gdi::DirtyRects()[0].right, 100);
+    RECT all{0, 0, 321, 201};
+    FillRect(dc, &all, b);
+    Dib d = MakeDib(8, k3x2);
+    StretchDIBits(dc, 90, 50, 300, 200, 0, 0, 3, 2, d.bits.data(), d.Info(), DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(gdi::DirtyRects().back().bottom, 60);
+    EXPECT_EQ(gdi::Screen().Row(59)[99], ColorOf(1));  // the top-left source pixel, stretched 100 times
+    gdi::ResizeScreen(200, 100);
+    EXPECT_EQ(gdi::Screen().Row(0)[0], 0x090909u) << "what fits is kept";
+    EXPECT_EQ(gdi::Screen().Row(99)[199], 0u) << "the new part is black";
+    DeleteObject(b);
+    ReleaseDC(nullptr, dc);
+}
+
+TEST_F(GdiTest, ScreenshotAsPng)
+{
+    HDC dc = GetDC(nullptr);
+    HBRUSH b = CreateSolidBrush(RGB(0x11, 0x22, 0x33));
+    RECT r{10, 20, 11, 21};
+    FillRect(dc, &r, b);
+    gdi::PresentScreen();
+    TempDir dir;
+    std::string path = dir.Path("shot.png");
+    ASSERT_TRUE(headless::SaveScreenPng(path));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 320u);
+    EXPECT_EQ(image.height, 200u);
+    size_t at = (20 * 320 + 10) * 3;
+    EXPECT_EQ(pixels[at], 0x11);
+    EXPECT_EQ(pixels[at + 1], 0x22);
+    EXPECT_EQ(pixels[at + 2], 0x33);
+    EXPECT_EQ(pixels[at + 3], 0x00);
+    EXPECT_FALSE(headless::SaveScreenPng(dir.Path("no/such/folder.png")));
+    DeleteObject(b);
+    ReleaseDC(nullptr, dc);
+}
+
+}  // namespace
+}  // namespace vistrane_test

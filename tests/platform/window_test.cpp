@@ -1,0 +1,188 @@
+// Windows: the messages of creation, destruction, closing and activation,
+// in Windows order.
+#include "tests/platform/layer_fixture.h"
+
+namespace vistrane_test {
+namespace {
+
+using WindowTest = LayerTest;
+
+const std::vector<Expect> kCreate = {{WM_NCCREATE}, W(WM_NCCALCSIZE, FALSE), {WM_CREATE}, W(WM_SIZE, SIZE_RESTORED), {WM_MOVE}};
+const std::vector<Expect> kShowActivate = {
+    W(WM_SHOWWINDOW, TRUE), {WM_WINDOWPOSCHANGING}, {WM_QUERYNEWPALETTE}, W(WM_ACTIVATEAPP, TRUE),
+    W(WM_NCACTIVATE, TRUE), W(WM_ACTIVATE, WA_ACTIVE), {WM_SETFOCUS},       {WM_ERASEBKGND},
+    {WM_WINDOWPOSCHANGED},
+};
+// Windows makes a mouse move when a window appears under the cursor.
+const std::vector<Expect> kMouseOver = {{WM_NCHITTEST}, {WM_SETCURSOR}, {WM_MOUSEMOVE}};
+const std::vector<Expect> kHideDeactivateDestroy = {
+    {WM_WINDOWPOSCHANGING}, {WM_WINDOWPOSCHANGED}, W(WM_NCACTIVATE, FALSE), W(WM_ACTIVATE, WA_INACTIVE),
+    W(WM_ACTIVATEAPP, FALSE), {WM_KILLFOCUS},      {WM_DESTROY},            {WM_NCDESTROY},
+};
+
+std::vector<Expect> Join(std::initializer_list<std::vector<Expect>> parts)
+{
+    std::vector<Expect> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST_F(WindowTest, CreationSequences)
+{
+    struct Row {
+        DWORD style;
+        std::vector<Expect> sent;    // during CreateWindowEx
+        std::vector<Expect> queued;  // from the queue afterwards
+        bool active;
+    };
+    const Row rows[] = {
+        {WS_POPUP | WS_VISIBLE, Join({kCreate, kShowActivate}), kMouseOver, true},
+        {WS_POPUP, kCreate, {}, false},
+    };
+    for (size_t i = 0; i < std::size(rows); i++) {
+        Fresh();
+        HWND h = CreateWindowEx(WS_EX_TOPMOST, RecordingClass(), "title", rows[i].style, 0, 0, 320, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+        ASSERT_NE(h, nullptr) << "row " << i;
+        ExpectSequence(rows[i].sent, "row " + std::to_string(i) + " creation");
+        Pump();
+        ExpectSequence(rows[i].queued, "row " + std::to_string(i) + " queue");
+        EXPECT_EQ(GetActiveWindow() == h, rows[i].active) << "row " << i;
+        EXPECT_EQ(headless::WindowShown(), rows[i].active) << "row " << i;
+    }
+}
+
+TEST_F(WindowTest, CreationThatFails)
+{
+    struct Row {
+        UINT refuse;  // the message answered with failure
+        LRESULT answer;
+        std::vector<Expect> sent;
+    };
+    const Row rows[] = {
+        {WM_NCCREATE, FALSE, {{WM_NCCREATE}, {WM_NCDESTROY}}},
+        {WM_CREATE, -1, {{WM_NCCREATE}, {WM_NCCALCSIZE}, {WM_CREATE}, {WM_DESTROY}, {WM_NCDESTROY}}},
+    };
+    for (size_t i = 0; i < std::size(rows); i++) {
+        Answers() = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+            if (m != rows[i].refuse) return false;
+            *r = rows[i].answer;
+            return true;
+        };
+        HWND h = CreateWindowEx(0, RecordingClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(h, nullptr) << "row " << i;
+        ExpectSequence(rows[i].sent, "row " + std::to_string(i));
+        EXPECT_EQ(GetActiveWindow(), nullptr) << "row " << i;
+    }
+    Answers() = nullptr;
+    EXPECT_EQ(CreateWindowEx(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(WindowTest, DestroyHidesDeactivatesAndTakesTimersAndMessagesAlong)
+{
+    HWND h = MakePopup();
+    PostMessage(h, WM_USER, 1, 2);
+    ASSERT_EQ(SetTimer(h, 42, 100, nullptr), 42u);
+    EXPECT_TRUE(DestroyWindow(h));
+    ExpectSequence(kHideDeactivateDestroy, "DestroyWindow");
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_FALSE(headless::WindowShown());
+    EXPECT_FALSE(DestroyWindow(h));
+    EXPECT_FALSE(KillTimer(h, 42));
+    EXPECT_FALSE(PostMessage(h, WM_USER, 0, 0));
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) << user::MessageName(m.message);
+}
+
+// WM_CLOSE, SC_CLOSE and Alt+F4 all end in DestroyWindow through the
+// default handling.
+TEST_F(WindowTest, ClosingThroughDefaultHandling)
+{
+    struct Row {
+        const char* how;
+        std::function<void(HWND)> act;
+        std::vector<Expect> first;
+    };
+    const Row rows[] = {
+        {"WM_CLOSE posted", [](HWND h) { PostMessage(h, WM_CLOSE, 0, 0); }, {{WM_CLOSE}}},
+        {"SC_CLOSE", [](HWND h) { SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); }, {W(WM_SYSCOMMAND, SC_CLOSE), {WM_CLOSE}}},
+        {"Alt+F4",
+         [](HWND) {
+             headless::Key(0, VK_MENU, true);
+             headless::Key(0, VK_F4, true);
+         },
+         {W(WM_SYSKEYDOWN, VK_MENU), W(WM_SYSKEYDOWN, VK_F4), W(WM_SYSCOMMAND, SC_CLOSE), {WM_CLOSE}}},
+    };
+    for (size_t i = 0; i < std::size(rows); i++) {
+        Fresh();
+        HWND h = MakePopup();
+        rows[i].act(h);
+        Pump();
+        ExpectSequence(Join({rows[i].first, kHideDeactivateDestroy}), std::string("row ") + std::to_string(i) + " " + rows[i].how);
+        EXPECT_FALSE(IsWindow(h)) << "row " << i;
+    }
+}
+
+// Another program takes the focus: the three messages with wParam 0 in this
+// order, whatever the window answers to the first; then it gives it back.
+TEST_F(WindowTest, LosingAndGainingTheFocus)
+{
+    HWND h = MakePopup();
+    Answers() = [](HWND, UINT m, WPARAM w, LPARAM, LRESULT* r) {
+        if (m != WM_NCACTIVATE || w != FALSE) return false;
+        *r = 0;  // refuses to be deactivated
+        return true;
+    };
+    headless::Deactivate(0);
+    Pump();
+    ExpectSequence({W(WM_NCACTIVATE, FALSE), W(WM_ACTIVATE, WA_INACTIVE), W(WM_ACTIVATEAPP, FALSE), {WM_KILLFOCUS}}, "deactivate");
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(CWnd::FromHandle(GetActiveWindow()), nullptr);
+
+    headless::Activate(0);
+    Pump();
+    ExpectSequence({{WM_QUERYNEWPALETTE}, W(WM_ACTIVATEAPP, TRUE), W(WM_NCACTIVATE, TRUE), W(WM_ACTIVATE, WA_ACTIVE), {WM_SETFOCUS}},
+                   "activate");
+    EXPECT_EQ(GetActiveWindow(), h);
+
+    // Keys go nowhere while the program has no focus.
+    headless::Deactivate(0);
+    headless::Key(0, 'A', true);
+    Pump();
+    Log().clear();
+    EXPECT_EQ(GetKeyState('A') & 0x8000, 0x8000);
+}
+
+TEST_F(WindowTest, NoWindowMeansNoActiveWindow)
+{
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
+    HWND hidden = CreateWindowEx(0, RecordingClass(), "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_FALSE(ShowWindow(hidden, SW_SHOW));
+    EXPECT_EQ(GetActiveWindow(), hidden);
+}
+
+TEST_F(WindowTest, ChildrenGoWithTheirParent)
+{
+    HWND parent = MakePopup();
+    HWND child = CreateWindowEx(0, RecordingClass(), "", WS_CHILD, 1, 2, 3, 4, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    RECT rc;
+    GetWindowRect(child, &rc);
+    EXPECT_EQ(rc.left, 1);
+    EXPECT_EQ(rc.bottom, 6);
+    Log().clear();
+    DestroyWindow(parent);
+    std::vector<std::pair<HWND, UINT>> order;
+    for (const auto& r : Log())
+        if (r.msg == WM_DESTROY || r.msg == WM_NCDESTROY) order.push_back({r.hwnd, r.msg});
+    std::vector<std::pair<HWND, UINT>> want = {{parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
+    EXPECT_EQ(order, want);
+    EXPECT_FALSE(IsWindow(child));
+}
+
+}  // namespace
+}  // namespace vistrane_test

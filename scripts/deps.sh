@@ -5,9 +5,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 want=$(grep -v '^#' "$here/packages-build.txt")
-if [ "${1:-}" = test ]; then
-  want="$want $(grep -v '^#' "$here/packages-test.txt")"
-fi
+case "${1:-build}" in
+  test) want="$want $(grep -v '^#' "$here/packages-test.txt") $(grep -v '^#' "$here/packages-fuzz.txt")" ;;
+  fuzz) want="$want $(grep -v '^#' "$here/packages-fuzz.txt")" ;;
+esac
 
 missing=()
 for p in $want; do

@@ -9,7 +9,11 @@ namespace {
 Driver* g_driver = nullptr;
 DialogDriver* g_dialogs = nullptr;
 
+// The trace's "t" is the layer's clock: 0 until the backend starts, then
+// the backend's own (virtual on the headless backend).
 uint32_t LayerClock() { return g_driver ? static_cast<uint32_t>(g_driver->NowMicros() / 1000) : 0; }
+
+const bool g_clockSet = (trace::SetClock(LayerClock), true);
 
 }  // namespace
 
@@ -18,7 +22,6 @@ Driver& Get()
     if (!g_driver) {
         g_driver = CreateDriver();
         bool ok = g_driver->Start();
-        trace::SetClock(LayerClock);
         if (!ok) {
             VTRACE(trace::Window, "BackendStart").Str("warn", "the backend could not start").Bool("result", false);
         }
@@ -32,7 +35,6 @@ void Shutdown()
 {
     if (!g_driver) return;
     g_driver->Stop();
-    trace::SetClock(nullptr);
     delete g_driver;
     g_driver = nullptr;
 }

@@ -8,10 +8,12 @@ namespace gdi {
 
 namespace {
 
+// Never destroyed, so that objects deleted by destructors at exit are
+// still found.
 std::unordered_map<const void*, GdiObject*>& Table()
 {
-    static std::unordered_map<const void*, GdiObject*> table;
-    return table;
+    static auto* table = new std::unordered_map<const void*, GdiObject*>;
+    return *table;
 }
 
 uint32_t g_nextId = 0;

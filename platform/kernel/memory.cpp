@@ -25,10 +25,12 @@ struct Registry {
     unsigned long serial = 0;
 };
 
+// The registry outlives every static object of the program (it is never
+// destroyed), so that blocks freed by destructors at exit are still found.
 Registry& Blocks()
 {
-    static Registry registry;
-    return registry;
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 constexpr unsigned char kFreshFill = 0xCD;

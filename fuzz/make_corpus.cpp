@@ -1,0 +1,86 @@
+// Build step: the fuzz targets' seed corpus, made with the film writer.
+//
+//   make_fuzz_corpus DIR    writes DIR/film/*.kfm and DIR/profile/*.ini
+#include "film/film_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace film_writer;
+
+void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void Write(const std::filesystem::path& path, const std::string& text)
+{
+    Write(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// A small film: frames of stripes and a moving square, at any depth.
+FilmDesc Film(int depth, int w, int h, int frames)
+{
+    FilmDesc d = MakeFilmDesc(depth, w, h);
+    int colors = 1 << depth;
+    for (int i = 0; i < colors; i++)
+        d.colors.push_back({static_cast<uint8_t>(i * 37), static_cast<uint8_t>(255 - i * 11), static_cast<uint8_t>(i * 5)});
+    for (int f = 0; f < frames; f++) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                bool square = x >= f && x < f + w / 3 && y >= h / 3 && y < 2 * h / 3;
+                pixels[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(square ? colors - 1 : (x / 3 + y / 5) % colors);
+            }
+        d.frames.push_back(PackPixels(pixels, w, h, depth));
+    }
+    return d;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_corpus DIR\n");
+        return 2;
+    }
+    std::filesystem::path dir(argv[1]);
+    std::filesystem::create_directories(dir / "film");
+    std::filesystem::create_directories(dir / "profile");
+
+    Write(dir / "film" / "depth1.kfm", WriteFilm(Film(1, 21, 7, 3)));
+    Write(dir / "film" / "depth4.kfm", WriteFilm(Film(4, 9, 5, 2)));
+    Write(dir / "film" / "depth8.kfm", WriteFilm(Film(8, 13, 6, 4)));
+    FilmDesc pp = Film(8, 7, 7, 3);
+    pp.pingPong = true;
+    pp.secondFlag = true;
+    pp.rate = FilmRate{2, 1, 15};
+    Write(dir / "film" / "pingpong.kfm", WriteFilm(pp));
+    FilmDesc base = Film(8, 8, 4, 2);
+    base.colors.resize(16);
+    base.colorFlags = 0;
+    base.rate = FilmRate{0, 7, 0};
+    Write(dir / "film" / "base16.kfm", WriteFilm(base));
+    FilmDesc scaled = Film(4, 6, 6, 2);
+    scaled.horizontalScale = 2;
+    scaled.verticalScale = 2;
+    scaled.width = 6 << 2;
+    scaled.height = 6 << 2;
+    scaled.rate = FilmRate{1, 12, 0};
+    scaled.extraChunks.push_back({"XTRA", {1, 2, 3}});
+    Write(dir / "film" / "scaled.kfm", WriteFilm(scaled));
+
+    Write(dir / "profile" / "settings.ini",
+          std::string("\x01\x05") +
+              "[Film]\nName=/home/someone/films/cat.kfm\n\n[Config]\nFast=0\nBouncing=1\nAutoReverse=1\n\n[Network]\nLeft=\nRight=\n");
+    Write(dir / "profile" / "crlf.ini", std::string("\x02\x07") + "; comment\r\n[A]\r\nx = 1\r\n[a]\r\nX=2\r\ny=\"q\"\r\n");
+    Write(dir / "profile" / "odd.ini", std::string("\x00\x09", 2) + "k=v\n[ S ]\n  key  =  value  \n[T\nno equals\n=empty name\n[S]\nkey=dup");
+    return 0;
+}

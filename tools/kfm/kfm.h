@@ -14,5 +14,6 @@ struct Command {
 
 Command AddInfoCommand(CLI::App& app);    // cmd_info.cpp
 Command AddExportCommand(CLI::App& app);  // cmd_export.cpp
+Command AddMakeCommand(CLI::App& app);    // cmd_make.cpp
 
 }  // namespace kfm

@@ -1,0 +1,48 @@
+// Pictures in the film tool: what is read from image files before it
+// becomes a film, and what is drawn from a film for people to look at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kfm {
+
+struct Rgb {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct Rgba {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    uint8_t alpha = 255;
+    bool operator==(const Rgba&) const = default;
+};
+static_assert(sizeof(Rgba) == 4, "handed to libimagequant as RGBA bytes");
+
+// Pixels top row first, each row left to right. A picture from an indexed
+// file also keeps the file's pixel values and palette, so that a film made
+// from it can keep them.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgba> pixels;
+    std::vector<uint8_t> indices;  // indexed files only: one value per pixel
+    std::vector<Rgba> palette;     // indexed files only, with its transparency
+};
+
+// An RGB picture to write, top row first.
+struct RgbPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+};
+
+// "#RRGGBB".
+std::string HexColour(const Rgb& c);
+
+}  // namespace kfm

@@ -207,6 +207,8 @@ TEST_F(KfmMake, MakeThenExportGivesBackThePixelsAndColoursAtTheSmallestDepth)
         EXPECT_EQ(j["info"]["cySource"], r.height);
         EXPECT_EQ(j["info"]["nFrames"], r.frames.size());
         EXPECT_EQ(Exported(film), r.expected);
+        Ran checked = Run({"check", film});
+        EXPECT_EQ(checked.status, 0) << checked.out;
     }
 }
 
@@ -618,7 +620,7 @@ TEST_F(KfmMake, ImpossibleOptionsAreUsageErrorsWithStatus2)
             EXPECT_EQ(ran.err, r.err) << shown;
         EXPECT_FALSE(std::filesystem::exists(out)) << shown;
     }
-    for (const char* cmd : {"make"}) {
+    for (const char* cmd : {"make", "check"}) {
         Ran help = Run({cmd, "--help"});
         EXPECT_EQ(help.status, 0) << cmd;
         EXPECT_NE(help.out.find(std::string("Usage: ")), std::string::npos) << cmd;

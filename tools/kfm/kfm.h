@@ -15,5 +15,6 @@ struct Command {
 Command AddInfoCommand(CLI::App& app);    // cmd_info.cpp
 Command AddExportCommand(CLI::App& app);  // cmd_export.cpp
 Command AddMakeCommand(CLI::App& app);    // cmd_make.cpp
+Command AddCheckCommand(CLI::App& app);   // cmd_check.cpp
 
 }  // namespace kfm

@@ -545,6 +545,28 @@ TEST_F(KfmMake, AnAnimatedGifGivesItsFramesAsShownAndItsDelay)
     }
 }
 
+TEST_F(KfmMake, AGifInAndAGifOutKeepTheFramesAndTheTiming)
+{
+    std::string in = dir.Path("in.gif"), out = dir.Path("out.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(in, LayeredGif({20, 20, 20})));
+    ASSERT_EQ(Run({"make", "-o", dir.Path("film.kfm"), in}).status, 0);
+    Ran shown = Run({"gif", dir.Path("film.kfm"), out});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "");
+    kfm_test::Gif g = kfm_test::ReadGifFile(out);
+    EXPECT_EQ(g.width, 6);
+    EXPECT_EQ(g.height, 4);
+    EXPECT_TRUE(g.loops);
+    std::vector<Colours> frames;
+    for (const auto& im : g.images) {
+        EXPECT_EQ(im.delay, 20);
+        Colours c;
+        for (uint8_t v : im.indices) c.push_back({g.colors[v].Red, g.colors[v].Green, g.colors[v].Blue});
+        frames.push_back(c);
+    }
+    EXPECT_EQ(frames, LayeredFrames({0, 0, 0}));
+}
+
 TEST_F(KfmMake, InputsThatCannotBeMadeIntoAFilmAreNamedWithStatus1)
 {
     PngSpec four{4, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint16_t>(16, 0)};
@@ -620,7 +642,7 @@ TEST_F(KfmMake, ImpossibleOptionsAreUsageErrorsWithStatus2)
             EXPECT_EQ(ran.err, r.err) << shown;
         EXPECT_FALSE(std::filesystem::exists(out)) << shown;
     }
-    for (const char* cmd : {"make", "check"}) {
+    for (const char* cmd : {"make", "check", "sheet", "gif"}) {
         Ran help = Run({cmd, "--help"});
         EXPECT_EQ(help.status, 0) << cmd;
         EXPECT_NE(help.out.find(std::string("Usage: ")), std::string::npos) << cmd;

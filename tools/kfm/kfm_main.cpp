@@ -10,8 +10,9 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     app.footer("Exit status: 0 done, 1 bad input (a film or picture that cannot be used, a file not read or\n"
                "written), 2 usage. \"kfm COMMAND --help\" describes each command.");
-    std::vector<kfm::Command> commands = {kfm::AddMakeCommand(app), kfm::AddCheckCommand(app),
-                                          kfm::AddInfoCommand(app), kfm::AddExportCommand(app)};
+    std::vector<kfm::Command> commands = {kfm::AddMakeCommand(app),  kfm::AddCheckCommand(app),
+                                          kfm::AddInfoCommand(app),  kfm::AddExportCommand(app),
+                                          kfm::AddSheetCommand(app), kfm::AddGifCommand(app)};
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -580,6 +580,13 @@ TEST_F(KfmMake, InputsThatCannotBeMadeIntoAFilmAreNamedWithStatus1)
     ASSERT_TRUE(kfm_test::WriteGifFile(gif, LayeredGif({1, 1, 1})));
     std::filesystem::create_directory(dir.Path("empty"));
     std::string missing = dir.Path("missing.png");
+    // A small file for a large animation: 17 dots on a screen of 4096 x 4096.
+    kfm_test::Gif huge;
+    huge.width = huge.height = 4096;
+    huge.colors = {{0, 0, 0}, {255, 255, 255}};
+    for (int i = 0; i < 17; i++) huge.images.push_back({i, 0, 1, 1, {1}, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}});
+    std::string big = dir.Path("big.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(big, huge));
     std::string out = dir.Path("out.kfm");
     struct Row {
         std::vector<std::string> inputs;
@@ -592,6 +599,7 @@ TEST_F(KfmMake, InputsThatCannotBeMadeIntoAFilmAreNamedWithStatus1)
         {{gif, gif}, "kfm: " + gif + ": an animated GIF must be the only input\n"},
         {{a, gif}, "kfm: " + gif + ": an animated GIF must be the only input\n"},
         {{dir.Path("empty")}, "kfm: " + dir.Path("empty") + ": no PNG files (*.png) in the folder\n"},
+        {{big}, "kfm: " + big + ": 17 frames of 4096 x 4096 pixels are more than 268435456 pixels in all\n"},
         {{dir.Path("empty"), a}, "kfm: " + dir.Path("empty") + ": a folder of PNG files must be the only input\n"},
     };
     for (const Row& r : rows) {

@@ -89,10 +89,16 @@ Result<FilmInput> ReadFilmInput(const std::vector<std::string>& inputs, Progress
             input.frames.push_back({inputs[0] + " frame " + std::to_string(n), std::move(gif.value().frames[n])});
     } else {
         progress.Start("reading", files.size());
+        uint64_t pixels = 0;
         for (size_t n = 0; n < files.size(); n++) {
             if (!LooksLikePng(files[n])) return Problem{"not-an-image", files[n], "not a PNG file"};
             auto picture = ReadPng(files[n]);
             if (!picture.ok()) return picture.problem();
+            pixels += picture.value().pixels.size();
+            if (pixels > kMostPixelsInAll)
+                return Problem{"too-large", files[n],
+                               "the frames up to here hold more than " + std::to_string(kMostPixelsInAll) +
+                                   " pixels in all"};
             input.frames.push_back({files[n], std::move(picture.value())});
             progress.Step(n + 1);
         }

@@ -47,6 +47,13 @@ Result<GifAnimation> ReadGif(const std::string& path)
                                               " pixels cannot be a film"};
     }
     size_t count = static_cast<size_t>(a.width) * a.height;
+    if (static_cast<uint64_t>(gif->ImageCount) * count > kMostPixelsInAll) {
+        Problem p{"too-large", path, std::to_string(gif->ImageCount) + " frames of " + std::to_string(a.width) + " x " +
+                                         std::to_string(a.height) + " pixels are more than " +
+                                         std::to_string(kMostPixelsInAll) + " pixels in all"};
+        DGifCloseFile(gif, &error);
+        return p;
+    }
     const Rgba clear{0, 0, 0, 0};
     std::vector<Rgba> screen(count, clear);
     for (int n = 0; n < gif->ImageCount; n++) {

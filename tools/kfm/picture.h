@@ -42,6 +42,11 @@ struct RgbPicture {
     std::vector<Rgb> pixels;
 };
 
+// The most pixels the tool takes in all the frames of one animation, so
+// that a small file cannot make it run out of memory: 2^28, for instance
+// 1000 frames of 512 x 512.
+constexpr uint64_t kMostPixelsInAll = 1ull << 28;
+
 // "#RRGGBB".
 std::string HexColour(const Rgb& c);
 

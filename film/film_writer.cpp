@@ -122,8 +122,15 @@ void AppendChunk(std::vector<uint8_t>& image, const std::string& tag, const std:
 
 std::vector<FilmChunk> FilmChunks(const FilmDesc& desc)
 {
+    std::vector<std::vector<uint8_t>> records;
+    for (const auto& f : desc.frames) records.push_back(FrameRecord(f));
+    return FilmChunks(desc, records);
+}
+
+std::vector<FilmChunk> FilmChunks(const FilmDesc& desc, const std::vector<std::vector<uint8_t>>& records)
+{
     std::vector<FilmChunk> chunks;
-    chunks.push_back({"ACEF", AcefPayload(desc)});
+    chunks.push_back({"ACEF", AcefPayload(desc, records)});
     if (desc.rate) chunks.push_back({"RATE", RatePayload(*desc.rate)});
     chunks.push_back({"PALE", PalePayload(desc)});
     chunks.insert(chunks.end(), desc.extraChunks.begin(), desc.extraChunks.end());

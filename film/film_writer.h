@@ -84,8 +84,11 @@ std::vector<uint8_t> PalePayload(const FilmDesc& desc);
 std::vector<uint8_t> RatePayload(const FilmRate& rate);
 
 // The film's chunks in the order they are written, and the image of a
-// sequence of chunks (each padded to a multiple of 4 bytes).
+// sequence of chunks (each padded to a multiple of 4 bytes). With records,
+// those frame records (made by FrameRecord, one at a time when the caller
+// wants to show its progress) stand in for the desc's frames.
 std::vector<FilmChunk> FilmChunks(const FilmDesc& desc);
+std::vector<FilmChunk> FilmChunks(const FilmDesc& desc, const std::vector<std::vector<uint8_t>>& records);
 std::vector<uint8_t> JoinChunks(const std::vector<FilmChunk>& chunks);
 void AppendChunk(std::vector<uint8_t>& image, const std::string& tag, const std::vector<uint8_t>& payload);
 void AppendU32(std::vector<uint8_t>& out, uint32_t v);

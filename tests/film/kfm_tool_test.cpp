@@ -2,63 +2,19 @@
 // writer, its JSON, its exported BMP and PNG files, its errors.
 #include "film/film_writer.h"
 #include "tests/film/film_support.h"
+#include "tests/film/kfm_support.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <png.h>
-
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 using film_writer::FilmDesc;
 using vistrane_test::ReadFile;
-using vistrane_test::TempDir;
-using vistrane_test::WriteFile;
 
-struct Ran {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class KfmTool : public ::testing::Test {
-protected:
-    Ran Run(const std::vector<std::string>& args)
-    {
-        std::string outPath = dir.Path("stdout"), errPath = dir.Path("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all = {KFM_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid;
-        int status = -1;
-        if (posix_spawn(&pid, KFM_PATH, &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
-    }
-
-    std::string Film(const std::string& name, const std::vector<uint8_t>& image)
-    {
-        std::string path = dir.Path(name);
-        WriteFile(path, std::string(image.begin(), image.end()));
-        return path;
-    }
-
-    TempDir dir;
-};
+using kfm_test::KfmTool;
+using kfm_test::Ran;
 
 TEST_F(KfmTool, InfoJsonDescribesTheFilm)
 {
@@ -178,52 +134,8 @@ TEST_F(KfmTool, ExportARangeOfFrames)
     EXPECT_TRUE(std::filesystem::exists(dir.Path("one/frame-0004.bmp")));
 }
 
-struct Png {
-    int width = 0, height = 0, depth = 0, colorType = 0;
-    std::vector<png_color> palette;
-    std::vector<uint8_t> pixels;  // one byte each
-};
-
-struct PngInput {
-    std::string bytes;
-    size_t at = 0;
-};
-
-// The file's header values as written, and its pixels one byte each.
-Png ReadPng(const std::string& path)
-{
-    PngInput in{ReadFile(path)};
-    Png p;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return Png{};
-    }
-    png_set_read_fn(png, &in, [](png_structp s, png_bytep data, size_t n) {
-        auto* src = static_cast<PngInput*>(png_get_io_ptr(s));
-        if (src->at + n > src->bytes.size()) png_error(s, "short file");
-        std::memcpy(data, src->bytes.data() + src->at, n);
-        src->at += n;
-    });
-    png_read_info(png, info);
-    p.width = static_cast<int>(png_get_image_width(png, info));
-    p.height = static_cast<int>(png_get_image_height(png, info));
-    p.depth = png_get_bit_depth(png, info);
-    p.colorType = png_get_color_type(png, info);
-    png_colorp colors;
-    int n = 0;
-    if (png_get_PLTE(png, info, &colors, &n)) p.palette.assign(colors, colors + n);
-    png_set_packing(png);
-    png_read_update_info(png, info);
-    std::vector<uint8_t> row(png_get_rowbytes(png, info));
-    for (int y = 0; y < p.height; y++) {
-        png_read_row(png, row.data(), nullptr);
-        p.pixels.insert(p.pixels.end(), row.begin(), row.begin() + p.width);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return p;
-}
+using kfm_test::Png;
+using kfm_test::ReadPng;
 
 TEST_F(KfmTool, ExportPngIsTheFrameAtItsSourceSizeWithTheFilmsColours)
 {

@@ -6,7 +6,6 @@
 #include "tools/kfm/kfm.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -50,7 +49,7 @@ std::string FrameFile(const std::string& dir, int n, const std::string& format)
 
 int RunExport(const ExportOptions& o)
 {
-    auto opened = OpenFilm(o.film);
+    auto opened = OpenFilmForFrames(o.film);
     if (!opened.ok()) return Report(opened.problem());
     CFilm& film = *opened.value();
     auto range = ParseRange(o.frames, film.m_info.nFrames);
@@ -61,12 +60,6 @@ int RunExport(const ExportOptions& o)
     std::error_code ec;
     std::filesystem::create_directories(o.dir, ec);
     if (ec) return Report(Problem{"cannot-write", o.dir, "cannot create the folder: " + ec.message()});
-
-    // No frame writes the padding at the end of the bitmap's rows: clear the
-    // rows once, so that every file holds the same bytes there.
-    film.EnsureBitmap();
-    if (!film.m_dib.m_pBits) return Report(Problem{"no-memory", o.film, "out of memory for the frame bitmap"});
-    std::memset(film.m_dib.m_pBits, 0, film.m_dib.m_pInfo->biSizeImage);
 
     for (int n = range.value().first; n <= range.value().last; n++) {
         CDib& dib = film.GetFrame(static_cast<int16_t>(n));

@@ -59,7 +59,7 @@ std::string DescribeFault(FilmFault fault, const CFilm& film)
     return "refused";
 }
 
-Result<std::unique_ptr<CFilm>> OpenFilm(const std::string& path)
+Result<std::vector<BYTE>> ReadImage(const std::string& path)
 {
     HGLOBAL hImage = nullptr;
     try {
@@ -69,15 +69,35 @@ Result<std::unique_ptr<CFilm>> OpenFilm(const std::string& path)
         return Problem{"cannot-open", path, "cannot open: " + why};
     }
     if (!hImage) return Problem{"no-memory", path, "out of memory"};
-    if (GlobalSize(hImage) == 0) {
-        GlobalFree(hImage);
-        return Problem{"empty", path, "empty file"};
+    std::vector<BYTE> image(GlobalSize(hImage));
+    if (!image.empty()) {
+        std::memcpy(image.data(), GlobalLock(hImage), image.size());
+        GlobalUnlock(hImage);
     }
+    GlobalFree(hImage);
+    return image;
+}
+
+Result<std::unique_ptr<CFilm>> OpenFilm(const std::string& path)
+{
+    auto image = ReadImage(path);
+    if (!image.ok()) return image.problem();
+    if (image.value().empty()) return Problem{"empty", path, "empty file"};
     auto film = std::make_unique<CFilm>();
     FilmFault fault = FILM_LOADED;
-    BOOL loaded = film->Load(hImage, &fault);
-    GlobalFree(hImage);
+    BOOL loaded = film->LoadFromMemory(image.value().data(), static_cast<DWORD>(image.value().size()), &fault);
     if (!loaded) return Problem{FaultCode(fault), path, DescribeFault(fault, *film)};
+    return film;
+}
+
+Result<std::unique_ptr<CFilm>> OpenFilmForFrames(const std::string& path)
+{
+    auto film = OpenFilm(path);
+    if (!film.ok()) return film;
+    CFilm& f = *film.value();
+    f.EnsureBitmap();
+    if (!f.m_dib.m_pBits) return Problem{"no-memory", path, "out of memory for the frame bitmap"};
+    std::memset(f.m_dib.m_pBits, 0, f.m_dib.m_pInfo->biSizeImage);
     return film;
 }
 

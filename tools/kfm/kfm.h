@@ -14,5 +14,9 @@ struct Command {
 
 Command AddInfoCommand(CLI::App& app);    // cmd_info.cpp
 Command AddExportCommand(CLI::App& app);  // cmd_export.cpp
+Command AddMakeCommand(CLI::App& app);    // cmd_make.cpp
+Command AddCheckCommand(CLI::App& app);   // cmd_check.cpp
+Command AddSheetCommand(CLI::App& app);   // cmd_sheet.cpp
+Command AddGifCommand(CLI::App& app);     // cmd_gif.cpp
 
 }  // namespace kfm

@@ -6,9 +6,13 @@
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"kfm: inspect and export animation films (.kfm)"};
+    CLI::App app{"kfm: make, check, inspect and show animation films (.kfm)"};
     app.require_subcommand(1);
-    std::vector<kfm::Command> commands = {kfm::AddInfoCommand(app), kfm::AddExportCommand(app)};
+    app.footer("Exit status: 0 done, 1 bad input (a film or picture that cannot be used, a file not read or\n"
+               "written), 2 usage. \"kfm COMMAND --help\" describes each command.");
+    std::vector<kfm::Command> commands = {kfm::AddMakeCommand(app),  kfm::AddCheckCommand(app),
+                                          kfm::AddInfoCommand(app),  kfm::AddExportCommand(app),
+                                          kfm::AddSheetCommand(app), kfm::AddGifCommand(app)};
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,0 +1,660 @@
+// kfm make end to end: pictures made here with libpng and giflib, the film
+// made by the real kfm, then looked at through kfm info and kfm export.
+#include "tests/film/kfm_support.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+using kfm_test::KfmTool;
+using kfm_test::PngSpec;
+using kfm_test::Ran;
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+    bool operator<(const Rgb& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
+    return os << text;
+}
+
+// A frame as it should come back: the colour of every pixel.
+using Colours = std::vector<Rgb>;
+
+// The payload of the first chunk with the tag in a film file, or nothing.
+std::optional<std::string> ChunkPayload(const std::string& film, const char* tag)
+{
+    for (size_t p = 0; p + 8 <= film.size();) {
+        uint32_t length = 0;
+        std::memcpy(&length, film.data() + p + 4, 4);
+        if (length < 8 || length > film.size() - p) break;
+        if (film.compare(p, 4, tag) == 0) return film.substr(p + 8, length - 8);
+        p += (length + 3) & ~3u;
+    }
+    return std::nullopt;
+}
+
+uint32_t U32(const std::string& s, size_t at)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, s.data() + at, 4);
+    return v;
+}
+
+class KfmMake : public KfmTool {
+protected:
+    std::string Picture(const std::string& name, const PngSpec& spec)
+    {
+        std::string path = dir.Path(name);
+        EXPECT_TRUE(kfm_test::WritePngFile(path, spec)) << name;
+        return path;
+    }
+
+    nlohmann::json Info(const std::string& film)
+    {
+        Ran r = Run({"info", "--json", film});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.status == 0 ? nlohmann::json::parse(r.out) : nlohmann::json{};
+    }
+
+    // Every frame exported as PNG, as colours; the pixel values in values.
+    std::vector<Colours> Exported(const std::string& film, std::vector<std::vector<uint8_t>>* values = nullptr)
+    {
+        std::string out = dir.Path("export-" + std::to_string(m_exports++));
+        Ran r = Run({"export", film, out, "--format", "png"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<Colours> frames;
+        for (int n = 0;; n++) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%04d.png", n);
+            if (!std::filesystem::exists(out + name)) break;
+            kfm_test::Png p = kfm_test::ReadPng(out + name);
+            Colours c;
+            for (uint8_t v : p.pixels) c.push_back({p.palette[v].red, p.palette[v].green, p.palette[v].blue});
+            frames.push_back(c);
+            if (values) values->push_back(p.pixels);
+        }
+        return frames;
+    }
+
+    int m_exports = 0;
+};
+
+// Samples of an RGB(A) picture from its colours.
+std::vector<uint16_t> Samples(const Colours& c, const std::vector<int>& alpha = {})
+{
+    std::vector<uint16_t> s;
+    for (size_t i = 0; i < c.size(); i++) {
+        s.push_back(uint16_t(c[i].r));
+        s.push_back(uint16_t(c[i].g));
+        s.push_back(uint16_t(c[i].b));
+        if (!alpha.empty()) s.push_back(uint16_t(alpha[i]));
+    }
+    return s;
+}
+
+Colours RandomColours(std::mt19937& rng, size_t count, const std::vector<Rgb>& from)
+{
+    std::uniform_int_distribution<size_t> pick(0, from.size() - 1);
+    Colours c(count);
+    for (auto& x : c) x = from[pick(rng)];
+    // Every colour at least once, so that the number of colours is known.
+    for (size_t i = 0; i < from.size() && i < count; i++) c[i] = from[i];
+    return c;
+}
+
+TEST_F(KfmMake, MakeThenExportGivesBackThePixelsAndColoursAtTheSmallestDepth)
+{
+    std::mt19937 rng(41);
+    std::vector<Rgb> two = {{0x10, 0x20, 0x30}, {0xE0, 0xD0, 0xC1}};
+    std::vector<Rgb> sixteen, many;
+    for (int i = 0; i < 16; i++) sixteen.push_back({i * 17, i * 17, i * 17});
+    for (int i = 0; i < 200; i++) many.push_back({(i * 37) % 256, (i * 91) % 256, i});
+
+    struct Row {
+        const char* what;
+        int depth;  // expected
+        int width, height;
+        std::vector<PngSpec> frames;
+        std::vector<Colours> expected;
+    };
+    std::vector<Row> rows;
+    {  // RGB, two colours: 1 bit
+        Row r{"rgb", 1, 13, 5, {}, {}};
+        for (int f = 0; f < 2; f++) {
+            Colours c = RandomColours(rng, 65, two);
+            r.frames.push_back({13, 5, PNG_COLOR_TYPE_RGB, 8, Samples(c)});
+            r.expected.push_back(c);
+        }
+        rows.push_back(r);
+    }
+    {  // 8-bit grey, sixteen levels: 4 bits
+        Row r{"grey", 4, 9, 4, {}, {}};
+        for (int f = 0; f < 3; f++) {
+            Colours c = RandomColours(rng, 36, sixteen);
+            std::vector<uint16_t> s;
+            for (const Rgb& x : c) s.push_back(uint16_t(x.r));
+            r.frames.push_back({9, 4, PNG_COLOR_TYPE_GRAY, 8, s});
+            r.expected.push_back(c);
+        }
+        rows.push_back(r);
+    }
+    {  // 16-bit grey, scaled to 8 bits: four levels, 4 bits
+        Row r{"grey16", 4, 6, 6, {}, {}};
+        Colours c = RandomColours(rng, 36, {{0, 0, 0}, {0x55, 0x55, 0x55}, {0xAA, 0xAA, 0xAA}, {0xFF, 0xFF, 0xFF}});
+        std::vector<uint16_t> s;
+        for (const Rgb& x : c) s.push_back(uint16_t(x.r * 257));
+        r.frames.push_back({6, 6, PNG_COLOR_TYPE_GRAY, 16, s});
+        r.expected.push_back(c);
+        rows.push_back(r);
+    }
+    {  // 1-bit grey
+        Row r{"grey1", 1, 17, 3, {}, {}};
+        Colours c = RandomColours(rng, 51, {{0, 0, 0}, {0xFF, 0xFF, 0xFF}});
+        std::vector<uint16_t> s;
+        for (const Rgb& x : c) s.push_back(x.r ? 1 : 0);
+        r.frames.push_back({17, 3, PNG_COLOR_TYPE_GRAY, 1, s});
+        r.expected.push_back(c);
+        rows.push_back(r);
+    }
+    {  // RGBA, 200 colours, some pixels transparent: 8 bits, those black
+        Row r{"rgba", 8, 20, 12, {}, {}};
+        for (int f = 0; f < 2; f++) {
+            Colours c = RandomColours(rng, 240, many);
+            std::vector<int> alpha(c.size(), 255);
+            Colours want = c;
+            for (size_t i = 200; i < c.size(); i += 3) {
+                alpha[i] = 0;
+                want[i] = {0, 0, 0};
+            }
+            r.frames.push_back({20, 12, PNG_COLOR_TYPE_RGB_ALPHA, 8, Samples(c, alpha)});
+            r.expected.push_back(want);
+        }
+        rows.push_back(r);
+    }
+    {  // interlaced RGB
+        Row r{"interlaced", 4, 11, 9, {}, {}};
+        Colours c = RandomColours(rng, 99, {{1, 2, 3}, {200, 100, 50}, {9, 9, 9}});
+        r.frames.push_back({11, 9, PNG_COLOR_TYPE_RGB, 8, Samples(c), {}, {}, true});
+        r.expected.push_back(c);
+        rows.push_back(r);
+    }
+
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<std::string> args = {"make", "-o", dir.Path(std::string(r.what) + ".kfm")};
+        for (size_t f = 0; f < r.frames.size(); f++)
+            args.push_back(Picture(std::string(r.what) + "-" + std::to_string(f) + ".png", r.frames[f]));
+        Ran made = Run(args);
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.err, "") << "nothing on standard error, no progress bar when it is not a terminal";
+        EXPECT_EQ(made.out.rfind(dir.Path(std::string(r.what) + ".kfm") + ": ", 0), 0u) << made.out;
+        std::string film = args[2];
+        nlohmann::json j = Info(film);
+        EXPECT_EQ(j["info"]["nBitsPerPixel"], r.depth);
+        EXPECT_EQ(j["info"]["cxDisplay"], r.width);
+        EXPECT_EQ(j["info"]["cySource"], r.height);
+        EXPECT_EQ(j["info"]["nFrames"], r.frames.size());
+        EXPECT_EQ(Exported(film), r.expected);
+        Ran checked = Run({"check", film});
+        EXPECT_EQ(checked.status, 0) << checked.out;
+    }
+}
+
+TEST_F(KfmMake, AnIndexedFileKeepsItsPixelValuesAndPaletteAndItsTransparencyTakesTheBackground)
+{
+    // 2 bits per pixel in the file, 4 entries, entry 2 transparent, entry 3
+    // half transparent.
+    std::vector<png_color> palette = {{0x11, 0x22, 0x33}, {0xC0, 0x10, 0x20}, {1, 2, 3}, {0xFF, 0xFF, 0xFF}};
+    std::vector<uint16_t> values;
+    std::mt19937 rng(42);
+    for (int i = 0; i < 7 * 5; i++) values.push_back(uint16_t(i < 4 ? i : rng() % 4));
+    std::string png = Picture("indexed.png", {7, 5, PNG_COLOR_TYPE_PALETTE, 2, values, palette, {255, 255, 0, 128}});
+    std::string film = dir.Path("indexed.kfm");
+    Ran made = Run({"make", "-o", film, png, "--background", "#204060"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::vector<std::vector<uint8_t>> exportedValues;
+    std::vector<Colours> frames = Exported(film, &exportedValues);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(Info(film)["info"]["nBitsPerPixel"], 4);
+    EXPECT_EQ(exportedValues[0], std::vector<uint8_t>(values.begin(), values.end()));
+    for (size_t i = 0; i < values.size(); i++) {
+        Rgb got = frames[0][i];
+        switch (values[i]) {
+        case 0: EXPECT_EQ(got, (Rgb{0x11, 0x22, 0x33})); break;
+        case 1: EXPECT_EQ(got, (Rgb{0xC0, 0x10, 0x20})); break;
+        case 2: EXPECT_EQ(got, (Rgb{0x20, 0x40, 0x60})) << "transparent: the background"; break;
+        case 3:  // halfway between white and the background
+            EXPECT_NEAR(got.r, (0xFF + 0x20) / 2, 1);
+            EXPECT_NEAR(got.g, (0xFF + 0x40) / 2, 1);
+            EXPECT_NEAR(got.b, (0xFF + 0x60) / 2, 1);
+            break;
+        }
+    }
+}
+
+TEST_F(KfmMake, ColoursWithZeroLowNibblesAreShownAsGivenNotWidened)
+{
+    // #F0F0F0 would be shown as #FFFFFF if the list had no low nibble in
+    // use. With a spare entry the colours stay exact and nothing is said;
+    // with every entry used the first colour's blue moves by one.
+    struct Row {
+        std::vector<Rgb> colours;
+        std::string args;
+        bool nudged;
+    } rows[] = {
+        {{{0xF0, 0xF0, 0xF0}, {0, 0, 0}, {0x80, 0x80, 0xA0}}, "", false},
+        {{{0xF0, 0xF0, 0xF0}, {0x20, 0, 0x40}}, "", true},
+        {{{0xF0, 0xF0, 0xF0}, {0x20, 0, 0x40}}, "--depth 4", false},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(n);
+        std::mt19937 rng(43 + n);
+        Colours c = RandomColours(rng, 40, r.colours);
+        std::string film = dir.Path("nibbles" + std::to_string(n) + ".kfm");
+        std::vector<std::string> args = {"make", "-o", film,
+                                         Picture("nibbles" + std::to_string(n++) + ".png", {8, 5, PNG_COLOR_TYPE_RGB, 8, Samples(c)})};
+        if (!r.args.empty()) {
+            args.push_back("--depth");
+            args.push_back("4");
+        }
+        Ran made = Run(args);
+        ASSERT_EQ(made.status, 0) << made.err;
+        Colours want = c;
+        if (r.nudged) {
+            for (Rgb& x : want)
+                if (x == c[0]) x.b += 1;
+            EXPECT_NE(made.out.find("note: every colour has zero low nibbles"), std::string::npos) << made.out;
+            EXPECT_NE(made.out.find("colour 0 is written as #F0F0F1 instead of #F0F0F0"), std::string::npos) << made.out;
+        } else {
+            EXPECT_EQ(made.out.find("note:"), std::string::npos) << made.out;
+        }
+        EXPECT_EQ(Exported(film), std::vector<Colours>{want});
+    }
+}
+
+TEST_F(KfmMake, MoreColoursThanTheDepthHoldsAreReducedWithoutDitheringUnlessAsked)
+{
+    // 600 colours, each row of the picture twice.
+    int w = 30, h = 20;
+    Colours c(static_cast<size_t>(w * h));
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) c[static_cast<size_t>(y * w + x)] = {x * 8, (y / 2) * 24, ((y % 2) * 30 + x) * 4};
+    std::string png = Picture("many.png", {w, h, PNG_COLOR_TYPE_RGB, 8, Samples(c)});
+    Ran made = Run({"make", "-o", dir.Path("many.kfm"), png});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("reduced 600 colours to"), std::string::npos) << made.out;
+    EXPECT_NE(made.out.find("without dithering"), std::string::npos) << made.out;
+    EXPECT_EQ(Info(dir.Path("many.kfm"))["info"]["nBitsPerPixel"], 8);
+    std::vector<Colours> frames = Exported(dir.Path("many.kfm"));
+    ASSERT_EQ(frames.size(), 1u);
+    for (size_t i = 0; i < c.size(); i++) {
+        const Rgb& a = c[i];
+        const Rgb& b = frames[0][i];
+        EXPECT_LE(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 48) << i << ": " << a << " " << b;
+    }
+
+    // A grey ramp in two levels: without dithering every pixel of one grey
+    // gets the same colour; with it, some do not.
+    Colours ramp;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 64; x++) ramp.push_back({x * 4, x * 4, x * 4});
+    std::string rampPng = Picture("ramp.png", {64, 16, PNG_COLOR_TYPE_RGB, 8, Samples(ramp)});
+    auto distinctPerGrey = [&](const Colours& out) {
+        std::map<int, std::set<Rgb>> seen;
+        for (size_t i = 0; i < ramp.size(); i++) seen[ramp[i].r].insert(out[i]);
+        size_t most = 0;
+        for (const auto& [grey, colours] : seen) most = std::max(most, colours.size());
+        return most;
+    };
+    ASSERT_EQ(Run({"make", "-o", dir.Path("plain.kfm"), "--depth", "1", rampPng}).status, 0);
+    Ran dithered = Run({"make", "-o", dir.Path("dithered.kfm"), "--depth", "1", "--dither", rampPng});
+    ASSERT_EQ(dithered.status, 0) << dithered.err;
+    EXPECT_NE(dithered.out.find("reduced 64 colours to 2, with dithering"), std::string::npos) << dithered.out;
+    EXPECT_EQ(distinctPerGrey(Exported(dir.Path("plain.kfm"))[0]), 1u);
+    EXPECT_EQ(distinctPerGrey(Exported(dir.Path("dithered.kfm"))[0]), 2u);
+}
+
+TEST_F(KfmMake, ScaleTwoIsDrawnAtTwiceThePixelSize)
+{
+    std::mt19937 rng(44);
+    Colours c = RandomColours(rng, 7 * 3, {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}});
+    std::string png = Picture("small.png", {7, 3, PNG_COLOR_TYPE_RGB, 8, Samples(c)});
+    Ran made = Run({"make", "-o", dir.Path("big.kfm"), "--scale", "2", png});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("7 x 3 pixels, drawn at 14 x 6"), std::string::npos) << made.out;
+    nlohmann::json j = Info(dir.Path("big.kfm"));
+    EXPECT_EQ(j["info"]["cxSource"], 7);
+    EXPECT_EQ(j["info"]["cySource"], 3);
+    EXPECT_EQ(j["info"]["cxDisplay"], 14);
+    EXPECT_EQ(j["info"]["cyDisplay"], 6);
+    EXPECT_EQ(j["shiftX"], 2);
+    EXPECT_EQ(j["shiftY"], 2);
+    EXPECT_EQ(Exported(dir.Path("big.kfm")), std::vector<Colours>{c});
+}
+
+TEST_F(KfmMake, ThePeriodIsExpressedExactlyByTheRateKindThatFits)
+{
+    std::string png = Picture("one.png", {2, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 255, 0}});
+    struct Row {
+        std::vector<std::string> args;
+        int period;
+        int kind;  // -1: no "RATE" chunk
+    } rows[] = {
+        {{}, 125, -1},
+        {{"--period", "70"}, 70, 0},
+        {{"--period", "65530"}, 65530, 0},
+        {{"--period", "83"}, 83, 2},
+        {{"--period", "1"}, 1, 2},
+        {{"--period", "65535"}, 65535, 2},
+        {{"--fps", "12"}, 83, 1},
+        {{"--fps", "8"}, 125, 1},
+        {{"--fps", "25"}, 40, 0},
+        {{"--fps", "1000"}, 1, 1},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        std::string film = dir.Path("rate" + std::to_string(n++) + ".kfm");
+        std::vector<std::string> args = {"make", "-o", film, png};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        Ran made = Run(args);
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_NE(made.out.find(std::to_string(r.period) + " ms each"), std::string::npos) << made.out;
+        EXPECT_EQ(Info(film)["info"]["nPeriod"], r.period) << n;
+        auto rate = ChunkPayload(vistrane_test::ReadFile(film), "RATE");
+        if (r.kind < 0) {
+            EXPECT_FALSE(rate) << n;
+        } else {
+            ASSERT_TRUE(rate) << n;
+            EXPECT_EQ(U32(*rate, 0), uint32_t(r.kind)) << n;
+        }
+    }
+    Ran pingPong = Run({"make", "-o", dir.Path("pp.kfm"), "--pingpong", png});
+    ASSERT_EQ(pingPong.status, 0) << pingPong.err;
+    EXPECT_EQ(Info(dir.Path("pp.kfm"))["info"]["bPingPong"], 1);
+}
+
+// A colour of a 16-base film: base colour (i AND 15) with the coarse bits
+// of i added.
+Rgb Derived(const std::vector<Rgb>& base, int i)
+{
+    const Rgb& b = base[i & 15];
+    return {(b.r & 0x77) + (i & 0x10 ? 0x88 : 0), (b.g & 0x33) + (i & 0x20 ? 0x44 : 0) + (i & 0x40 ? 0x88 : 0),
+            (b.b & 0x77) + (i & 0x80 ? 0x88 : 0)};
+}
+
+TEST_F(KfmMake, Base16FilmsOnlyOfColoursTheSaverDerives)
+{
+    std::vector<Rgb> base;
+    for (int i = 0; i < 16; i++) base.push_back({(i * 0x13) & 0x77, (i * 0x05) & 0x33, (0x70 - i * 3) & 0x77});
+    std::mt19937 rng(45);
+    std::vector<uint16_t> values;
+    for (int i = 0; i < 16 * 16; i++) values.push_back(uint16_t(rng() % 256));
+    Colours c;
+    for (uint16_t v : values) c.push_back(Derived(base, v));
+
+    // From RGB: the colours map onto the derived ones.
+    std::string rgb = Picture("derived.png", {16, 16, PNG_COLOR_TYPE_RGB, 8, Samples(c)});
+    Ran made = Run({"make", "-o", dir.Path("b16.kfm"), "--base16", rgb});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("16 base colours"), std::string::npos) << made.out;
+    std::string file = vistrane_test::ReadFile(dir.Path("b16.kfm"));
+    auto pale = ChunkPayload(file, "PALE");
+    ASSERT_TRUE(pale);
+    EXPECT_EQ(U32(*pale, 8) & 0x80, 0u) << "colour flags: a list of 16 base colours";
+    EXPECT_EQ(pale->size(), 28u + 16 * 4);
+    EXPECT_EQ(Exported(dir.Path("b16.kfm")), std::vector<Colours>{c});
+
+    // From a palette that follows the rule entry by entry: its values kept.
+    std::vector<png_color> palette;
+    for (int i = 0; i < 256; i++) {
+        Rgb d = Derived(base, i);
+        palette.push_back({uint8_t(d.r), uint8_t(d.g), uint8_t(d.b)});
+    }
+    std::string indexed = Picture("derived-indexed.png", {16, 16, PNG_COLOR_TYPE_PALETTE, 8, values, palette});
+    ASSERT_EQ(Run({"make", "-o", dir.Path("b16i.kfm"), "--base16", indexed}).status, 0);
+    std::vector<std::vector<uint8_t>> exportedValues;
+    EXPECT_EQ(Exported(dir.Path("b16i.kfm"), &exportedValues), std::vector<Colours>{c});
+    EXPECT_EQ(exportedValues[0], std::vector<uint8_t>(values.begin(), values.end()));
+
+    // Green 0x34 has bit 2 set and bit 6 clear: no pixel value gives it.
+    Colours bad = c;
+    bad[17] = {0x00, 0x34, 0x00};
+    std::string badPng = Picture("not-derived.png", {16, 16, PNG_COLOR_TYPE_RGB, 8, Samples(bad)});
+    Ran refused = Run({"make", "-o", dir.Path("bad.kfm"), "--base16", badPng});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "kfm: " + badPng +
+                               ": colour #003400 at (1, 1) is not a colour of a 16-base film: in red and blue, bits 3 "
+                               "and 7 must be alike; in green, bits 2 and 6 and bits 3 and 7\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.kfm")));
+
+    // Seventeen base colours.
+    Colours seventeen;
+    for (int i = 0; i < 17; i++) seventeen.push_back({i & 0x07, (i >> 3) & 0x03, 0x01});
+    std::string tooMany = Picture("seventeen.png", {17, 1, PNG_COLOR_TYPE_RGB, 8, Samples(seventeen)});
+    Ran tooManyRun = Run({"make", "-o", dir.Path("bad.kfm"), "--base16", tooMany});
+    EXPECT_EQ(tooManyRun.status, 1);
+    EXPECT_NE(tooManyRun.err.find("needs a 17th base colour"), std::string::npos) << tooManyRun.err;
+}
+
+TEST_F(KfmMake, AFolderGivesItsPngFilesInNameOrder)
+{
+    std::filesystem::create_directory(dir.Path("frames"));
+    // Written out of order; "c.PNG" counts, the text file does not.
+    struct File {
+        const char* name;
+        int grey;
+    } files[] = {{"b.png", 0x80}, {"c.PNG", 0xFF}, {"a.png", 0x00}, {"b10.png", 0x40}};
+    for (const File& f : files)
+        Picture(std::string("frames/") + f.name, {3, 2, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint16_t>(6, uint16_t(f.grey))});
+    vistrane_test::WriteFile(dir.Path("frames/notes.txt"), "not a frame");
+    Ran made = Run({"make", "-o", dir.Path("folder.kfm"), dir.Path("frames")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::vector<Colours> frames = Exported(dir.Path("folder.kfm"));
+    ASSERT_EQ(frames.size(), 4u);
+    int order[] = {0x00, 0x80, 0x40, 0xFF};  // a, b, b10, c
+    for (int n = 0; n < 4; n++) EXPECT_EQ(frames[n][0], (Rgb{order[n], order[n], order[n]})) << n;
+}
+
+// A GIF of 6 x 4 pixels, 4 colours, whose frames draw over each other.
+kfm_test::Gif LayeredGif(const std::vector<int>& delays)
+{
+    kfm_test::Gif g;
+    g.width = 6;
+    g.height = 4;
+    g.colors = {{0, 0, 0}, {255, 255, 255}, {0, 128, 0}, {0, 0, 200}};
+    kfm_test::GifImage full{0, 0, 6, 4, {}, delays[0], DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}};
+    for (int i = 0; i < 24; i++) full.indices.push_back(uint8_t(i % 3));
+    // 2 x 2 at (3, 1) in a local table, its value 0 transparent; then the
+    // rectangle goes back to the background.
+    kfm_test::GifImage patch{3, 1, 2, 2, {1, 0, 1, 1}, delays[1], DISPOSE_BACKGROUND, 0, {{9, 9, 9}, {250, 10, 10}}};
+    // One pixel at (0, 0).
+    kfm_test::GifImage dot{0, 0, 1, 1, {3}, delays[2], DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}};
+    g.images = {full, patch, dot};
+    return g;
+}
+
+// What LayeredGif shows, frame by frame, over the background.
+std::vector<Colours> LayeredFrames(const Rgb& background)
+{
+    const Rgb colors[] = {{0, 0, 0}, {255, 255, 255}, {0, 128, 0}};
+    Colours first;
+    for (int i = 0; i < 24; i++) first.push_back(colors[i % 3]);
+    Colours second = first;
+    second[1 * 6 + 3] = {250, 10, 10};
+    second[2 * 6 + 3] = {250, 10, 10};
+    second[2 * 6 + 4] = {250, 10, 10};
+    Colours third = first;
+    for (int y = 1; y < 3; y++)
+        for (int x = 3; x < 5; x++) third[static_cast<size_t>(y * 6 + x)] = background;
+    third[0] = {0, 0, 200};
+    return {first, second, third};
+}
+
+TEST_F(KfmMake, AnAnimatedGifGivesItsFramesAsShownAndItsDelay)
+{
+    std::string gif = dir.Path("layers.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(gif, LayeredGif({20, 20, 20})));
+    Ran made = Run({"make", "-o", dir.Path("layers.kfm"), gif, "--background", "#FF00FF"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("200 ms each (the GIF's delay"), std::string::npos) << made.out;
+    EXPECT_EQ(made.out.find("note:"), std::string::npos) << made.out;
+    EXPECT_EQ(Info(dir.Path("layers.kfm"))["info"]["nPeriod"], 200);
+    EXPECT_EQ(Exported(dir.Path("layers.kfm")), LayeredFrames({255, 0, 255}));
+
+    // Delays that differ: the most common one, and a note. No delays at all:
+    // no rate. A period given wins over the delays.
+    struct Row {
+        std::vector<int> delays;
+        std::vector<std::string> args;
+        int period;
+        std::string note;
+    } rows[] = {
+        {{10, 30, 30}, {}, 300, "note: the GIF's delays run from 10 to 30 hundredths; a film has one period for all "
+                                "its frames: the most common delay, 30 hundredths\n"},
+        {{7, 0, 0}, {}, 70, "note: the GIF's delays run from 0 to 7 hundredths"},
+        {{0, 0, 0}, {}, 125, ""},
+        {{10, 30, 30}, {"--period", "50"}, 50, ""},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        std::string path = dir.Path("delays" + std::to_string(n) + ".gif");
+        ASSERT_TRUE(kfm_test::WriteGifFile(path, LayeredGif(r.delays)));
+        std::string film = dir.Path("delays" + std::to_string(n++) + ".kfm");
+        std::vector<std::string> args = {"make", "-o", film, path};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        Ran ran = Run(args);
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(Info(film)["info"]["nPeriod"], r.period) << n;
+        if (r.note.empty())
+            EXPECT_EQ(ran.out.find("note:"), std::string::npos) << ran.out;
+        else
+            EXPECT_NE(ran.out.find(r.note), std::string::npos) << ran.out;
+    }
+}
+
+TEST_F(KfmMake, AGifInAndAGifOutKeepTheFramesAndTheTiming)
+{
+    std::string in = dir.Path("in.gif"), out = dir.Path("out.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(in, LayeredGif({20, 20, 20})));
+    ASSERT_EQ(Run({"make", "-o", dir.Path("film.kfm"), in}).status, 0);
+    Ran shown = Run({"gif", dir.Path("film.kfm"), out});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "");
+    kfm_test::Gif g = kfm_test::ReadGifFile(out);
+    EXPECT_EQ(g.width, 6);
+    EXPECT_EQ(g.height, 4);
+    EXPECT_TRUE(g.loops);
+    std::vector<Colours> frames;
+    for (const auto& im : g.images) {
+        EXPECT_EQ(im.delay, 20);
+        Colours c;
+        for (uint8_t v : im.indices) c.push_back({g.colors[v].Red, g.colors[v].Green, g.colors[v].Blue});
+        frames.push_back(c);
+    }
+    EXPECT_EQ(frames, LayeredFrames({0, 0, 0}));
+}
+
+TEST_F(KfmMake, InputsThatCannotBeMadeIntoAFilmAreNamedWithStatus1)
+{
+    PngSpec four{4, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint16_t>(16, 0)};
+    PngSpec wider{5, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint16_t>(20, 0)};
+    std::string a = Picture("a.png", four), b = Picture("b.png", wider);
+    std::string text = dir.Path("text.png");
+    vistrane_test::WriteFile(text, "hello");
+    std::string cut = dir.Path("cut.png");
+    vistrane_test::WriteFile(cut, vistrane_test::ReadFile(a).substr(0, 40));
+    std::string gif = dir.Path("g.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(gif, LayeredGif({1, 1, 1})));
+    std::filesystem::create_directory(dir.Path("empty"));
+    std::string missing = dir.Path("missing.png");
+    // A small file for a large animation: 17 dots on a screen of 4096 x 4096.
+    kfm_test::Gif huge;
+    huge.width = huge.height = 4096;
+    huge.colors = {{0, 0, 0}, {255, 255, 255}};
+    for (int i = 0; i < 17; i++) huge.images.push_back({i, 0, 1, 1, {1}, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}});
+    std::string big = dir.Path("big.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(big, huge));
+    std::string out = dir.Path("out.kfm");
+    struct Row {
+        std::vector<std::string> inputs;
+        std::string err;
+    } rows[] = {
+        {{a, b}, "kfm: " + b + ": 5 x 4 pixels, but " + a + " is 4 x 4: every frame must be the same size\n"},
+        {{a, missing}, "kfm: " + missing + ": cannot open: No such file or directory\n"},
+        {{text}, "kfm: " + text + ": not a PNG or GIF file\n"},
+        {{cut}, ""},  // libpng's own words follow
+        {{gif, gif}, "kfm: " + gif + ": an animated GIF must be the only input\n"},
+        {{a, gif}, "kfm: " + gif + ": an animated GIF must be the only input\n"},
+        {{dir.Path("empty")}, "kfm: " + dir.Path("empty") + ": no PNG files (*.png) in the folder\n"},
+        {{big}, "kfm: " + big + ": 17 frames of 4096 x 4096 pixels are more than 268435456 pixels in all\n"},
+        {{dir.Path("empty"), a}, "kfm: " + dir.Path("empty") + ": a folder of PNG files must be the only input\n"},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> args = {"make", "-o", out};
+        args.insert(args.end(), r.inputs.begin(), r.inputs.end());
+        Ran ran = Run(args);
+        EXPECT_EQ(ran.status, 1) << r.inputs.back();
+        if (r.err.empty())
+            EXPECT_EQ(ran.err.rfind("kfm: " + cut + ": not a readable PNG file: ", 0), 0u) << ran.err;
+        else
+            EXPECT_EQ(ran.err, r.err);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    Ran unwritable = Run({"make", "-o", dir.Path("no/such/folder.kfm"), a});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err, "kfm: " + dir.Path("no/such/folder.kfm") + ": cannot write: No such file or directory\n");
+}
+
+TEST_F(KfmMake, ImpossibleOptionsAreUsageErrorsWithStatus2)
+{
+    std::string a = Picture("a.png", {2, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 0, 0, 0}});
+    std::string out = dir.Path("out.kfm");
+    struct Row {
+        std::vector<std::string> args;
+        std::string err;  // the whole message, when it is our own
+    } rows[] = {
+        {{"make", a}, ""},
+        {{"make", "-o", out}, ""},
+        {{"make", "-o", out, a, "--depth", "2"}, ""},
+        {{"make", "-o", out, a, "--scale", "3"}, ""},
+        {{"make", "-o", out, a, "--period", "50", "--fps", "10"}, ""},
+        {{"make", "-o", out, a, "--period", "0"}, "kfm: --period: a period of 0 ms; it must be 1 to 65535\n"},
+        {{"make", "-o", out, a, "--period", "65536"}, "kfm: --period: a period of 65536 ms; it must be 1 to 65535\n"},
+        {{"make", "-o", out, a, "--fps", "1001"}, "kfm: --fps: 1001 frames per second; it must be 1 to 1000\n"},
+        {{"make", "-o", out, a, "--base16", "--depth", "4"}, "kfm: --base16: a 16-base film has 8 bits per pixel, not 4\n"},
+        {{"make", "-o", out, a, "--background", "purple"},
+         "kfm: --background purple: expected a colour as #RRGGBB or #RGB\n"},
+    };
+    for (const Row& r : rows) {
+        Ran ran = Run(r.args);
+        std::string shown;
+        for (const auto& x : r.args) shown += x + " ";
+        EXPECT_EQ(ran.status, 2) << shown;
+        if (r.err.empty())
+            EXPECT_NE(ran.err, "") << shown;
+        else
+            EXPECT_EQ(ran.err, r.err) << shown;
+        EXPECT_FALSE(std::filesystem::exists(out)) << shown;
+    }
+    for (const char* cmd : {"make", "check", "sheet", "gif"}) {
+        Ran help = Run({cmd, "--help"});
+        EXPECT_EQ(help.status, 0) << cmd;
+        EXPECT_NE(help.out.find(std::string("Usage: ")), std::string::npos) << cmd;
+    }
+}
+
+}  // namespace

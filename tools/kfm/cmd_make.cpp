@@ -1,0 +1,186 @@
+// kfm make -o OUT.kfm [options] INPUT...: a film from PNG files, one
+// animated GIF or a folder of PNG files.
+#include "film/film_writer.h"
+#include "tools/kfm/film_input.h"
+#include "tools/kfm/film_maker.h"
+#include "tools/kfm/film_rate.h"
+#include "tools/kfm/kfm.h"
+#include "tools/kfm/progress.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <regex>
+
+namespace kfm {
+
+namespace {
+
+struct MakeArgs {
+    std::string output;
+    std::vector<std::string> inputs;
+    int depth = 0;
+    long period = 0;
+    long fps = 0;
+    bool pingPong = false;
+    int scale = 1;
+    bool base16 = false;
+    std::string background = "#000000";
+    bool dither = false;
+    CLI::Option* periodOption = nullptr;
+    CLI::Option* fpsOption = nullptr;
+};
+
+// "#RRGGBB", "RRGGBB" or "#RGB".
+Result<Rgb> ParseColour(const std::string& text)
+{
+    static const std::regex six("^#?([0-9a-fA-F]{2})([0-9a-fA-F]{2})([0-9a-fA-F]{2})$");
+    static const std::regex three("^#([0-9a-fA-F])([0-9a-fA-F])([0-9a-fA-F])$");
+    std::smatch m;
+    auto hex = [](const std::string& s) { return static_cast<uint8_t>(std::stoi(s, nullptr, 16)); };
+    if (std::regex_match(text, m, six)) return Rgb{hex(m[1]), hex(m[2]), hex(m[3])};
+    if (std::regex_match(text, m, three))
+        return Rgb{static_cast<uint8_t>(hex(m[1]) * 17), static_cast<uint8_t>(hex(m[2]) * 17),
+                   static_cast<uint8_t>(hex(m[3]) * 17)};
+    return Problem{"usage", "--background " + text, "expected a colour as #RRGGBB or #RGB"};
+}
+
+int UsageError(const Problem& p)
+{
+    Report(p);
+    return kExitUsage;
+}
+
+// The options as the maker takes them, or what is wrong with them.
+Result<MakeOptions> Options(const MakeArgs& a)
+{
+    MakeOptions o;
+    if (a.base16 && a.depth && a.depth != 8)
+        return Problem{"usage", "--base16", "a 16-base film has 8 bits per pixel, not " + std::to_string(a.depth)};
+    auto background = ParseColour(a.background);
+    if (!background.ok()) return background.problem();
+    o.colours = {a.base16 ? 8 : a.depth, a.base16, a.dither, background.value()};
+    if (a.periodOption->count()) {
+        auto rate = RateForPeriod(a.period);
+        if (!rate.ok()) return rate.problem();
+        o.period = a.period;
+    }
+    if (a.fpsOption->count()) {
+        auto rate = RateForFps(a.fps);
+        if (!rate.ok()) return rate.problem();
+        o.fps = a.fps;
+    }
+    o.pingPong = a.pingPong;
+    o.scale = a.scale;
+    return o;
+}
+
+// The film written beside its final name, then put in its place, so that
+// a failure leaves no half-written film.
+Status WriteImage(const std::string& path, const std::vector<uint8_t>& image)
+{
+    std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (!out) return Problem{"cannot-write", path, std::string("cannot write: ") + std::strerror(errno)};
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(part);
+            return Problem{"cannot-write", path, std::string("cannot write: ") + std::strerror(errno)};
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        std::filesystem::remove(part);
+        return Problem{"cannot-write", path, "cannot write: " + ec.message()};
+    }
+    return Ok();
+}
+
+void PrintSummary(const std::string& path, const FilmPlan& plan, size_t bytes)
+{
+    const film_writer::FilmDesc& d = plan.desc;
+    const ColourPlan& c = plan.colours;
+    int shift = d.horizontalScale ? 2 : 0;
+    int cx = d.width >> shift, cy = d.height >> shift;
+    std::cout << path << ": " << d.frames.size() << (d.frames.size() == 1 ? " frame" : " frames") << " of " << cx
+              << " x " << cy << " pixels";
+    if (shift) std::cout << ", drawn at " << 2 * cx << " x " << 2 * cy;
+    std::cout << "; " << c.depth << " bits per pixel, ";
+    if (c.base16) {
+        std::cout << "16 base colours, " << c.inputColours << " colours in use";
+    } else if (c.reducedTo) {
+        std::cout << c.reducedTo << " colours (from " << c.inputColours << ")";
+    } else {
+        std::cout << c.inputColours << (c.inputColours == 1 ? " colour" : " colours");
+    }
+    if (c.keptIndices) std::cout << " (the files' own palette)";
+    std::cout << "; ";
+    if (d.rate)
+        std::cout << LoaderPeriod(*d.rate) << " ms each (" << plan.timing << ", " << DescribeRate(*d.rate) << ")";
+    else
+        std::cout << "125 ms each (" << plan.timing << ")";
+    std::cout << "; " << (d.pingPong ? "forwards then backwards" : "in a loop") << "; " << bytes << " bytes\n";
+    for (const auto& n : plan.notes) std::cout << "note: " << n << "\n";
+}
+
+int RunMake(const MakeArgs& a)
+{
+    auto options = Options(a);
+    if (!options.ok()) return UsageError(options.problem());
+    Progress progress;
+    auto input = ReadFilmInput(a.inputs, progress);
+    if (!input.ok()) return Report(input.problem());
+    auto plan = PlanFilm(input.value(), options.value(), progress);
+    if (!plan.ok()) return Report(plan.problem());
+    const film_writer::FilmDesc& d = plan.value().desc;
+
+    std::vector<std::vector<uint8_t>> records;
+    progress.Start("encoding", d.frames.size());
+    for (const auto& frame : d.frames) {
+        records.push_back(film_writer::FrameRecord(frame));
+        progress.Step(records.size());
+    }
+    progress.Finish();
+    std::vector<uint8_t> image = film_writer::JoinChunks(film_writer::FilmChunks(d, records));
+    Status written = WriteImage(a.output, image);
+    if (!written.ok()) return Report(written.problem());
+    PrintSummary(a.output, plan.value(), image.size());
+    return kExitOk;
+}
+
+}  // namespace
+
+Command AddMakeCommand(CLI::App& app)
+{
+    auto a = std::make_shared<MakeArgs>();
+    CLI::App* sub = app.add_subcommand(
+        "make", "Make a film from PNG files (indexed, grey, RGB or RGBA), one animated GIF, or a folder of PNG "
+                "files taken in name order");
+    sub->add_option("-o,--output", a->output, "The film to write (OUT.kfm)")->required();
+    sub->add_option("INPUT", a->inputs, "PNG files, one GIF, or one folder")->required();
+    sub->add_option("--depth", a->depth, "Bits per pixel: 1, 4 or 8 (default: the smallest that holds the colours)")
+        ->check(CLI::IsMember({1, 4, 8}));
+    a->periodOption = sub->add_option("--period", a->period, "Frame period in ms, 1 to 65535");
+    a->fpsOption = sub->add_option("--fps", a->fps, "Frames per second, 1 to 1000");
+    a->periodOption->excludes(a->fpsOption);
+    sub->add_flag("--pingpong", a->pingPong, "Play forwards then backwards instead of in a loop");
+    sub->add_option("--scale", a->scale, "2: the saver draws every pixel twice as wide and tall")
+        ->check(CLI::IsMember({1, 2}));
+    sub->add_flag("--base16", a->base16,
+                  "An 8-bit film of 16 base colours, from which the saver derives 256; only when every colour is "
+                  "one of them");
+    sub->add_option("--background", a->background, "What transparent pixels become: #RRGGBB or #RGB (default black)");
+    sub->add_flag("--dither", a->dither, "Dither when colours must be reduced to fit the depth");
+    sub->footer(
+        "Without --period or --fps, a GIF's most common frame delay sets the period; otherwise the saver's 125 ms.\n"
+        "Colours are kept exactly when they fit the depth; more are reduced with libimagequant.");
+    return {sub, [a] { return RunMake(*a); }};
+}
+
+}  // namespace kfm

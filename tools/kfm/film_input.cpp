@@ -1,0 +1,119 @@
+// ReadFilmInput.
+#include "tools/kfm/film_input.h"
+
+#include "tools/kfm/gif_files.h"
+#include "tools/kfm/image_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace kfm {
+
+namespace {
+
+constexpr size_t kMaxFrames = 32767;  // frame numbers are 16-bit
+
+namespace fs = std::filesystem;
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The PNG files of a folder, in name order.
+Result<std::vector<std::string>> FolderFiles(const std::string& folder)
+{
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && Lower(it->path().extension().string()) == ".png") found.push_back(it->path());
+    if (ec) return Problem{"cannot-open", folder, "cannot read the folder: " + ec.message()};
+    if (found.empty()) return Problem{"no-frames", folder, "no PNG files (*.png) in the folder"};
+    std::sort(found.begin(), found.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    std::vector<std::string> files;
+    for (const auto& p : found) files.push_back(p.string());
+    return files;
+}
+
+// Why a file cannot be read, when it cannot even be opened.
+std::string OpenFailure(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::strerror(errno);
+    std::fclose(f);
+    return "";
+}
+
+std::string Size(int cx, int cy) { return std::to_string(cx) + " x " + std::to_string(cy); }
+
+}  // namespace
+
+Result<FilmInput> ReadFilmInput(const std::vector<std::string>& inputs, Progress& progress)
+{
+    if (inputs.empty()) return Problem{"usage", "INPUT", "no pictures given"};
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& in : inputs) {
+        std::string failure = OpenFailure(in);
+        if (!failure.empty()) return Problem{"cannot-open", in, "cannot open: " + failure};
+        if (fs::is_directory(in, ec)) {
+            if (inputs.size() > 1)
+                return Problem{"mixed-inputs", in, "a folder of PNG files must be the only input"};
+            auto listed = FolderFiles(in);
+            if (!listed.ok()) return listed.problem();
+            files = listed.value();
+        } else if (LooksLikeGif(in)) {
+            if (inputs.size() > 1) return Problem{"mixed-inputs", in, "an animated GIF must be the only input"};
+        } else if (!LooksLikePng(in)) {
+            return Problem{"not-an-image", in, "not a PNG or GIF file"};
+        } else {
+            files.push_back(in);
+        }
+    }
+
+    FilmInput input;
+    if (files.empty()) {
+        // One GIF.
+        auto gif = ReadGif(inputs[0]);
+        if (!gif.ok()) return gif.problem();
+        input.gif = inputs[0];
+        input.delays = gif.value().delays;
+        for (size_t n = 0; n < gif.value().frames.size(); n++)
+            input.frames.push_back({inputs[0] + " frame " + std::to_string(n), std::move(gif.value().frames[n])});
+    } else {
+        progress.Start("reading", files.size());
+        uint64_t pixels = 0;
+        for (size_t n = 0; n < files.size(); n++) {
+            if (!LooksLikePng(files[n])) return Problem{"not-an-image", files[n], "not a PNG file"};
+            auto picture = ReadPng(files[n]);
+            if (!picture.ok()) return picture.problem();
+            pixels += picture.value().pixels.size();
+            if (pixels > kMostPixelsInAll)
+                return Problem{"too-large", files[n],
+                               "the frames up to here hold more than " + std::to_string(kMostPixelsInAll) +
+                                   " pixels in all"};
+            input.frames.push_back({files[n], std::move(picture.value())});
+            progress.Step(n + 1);
+        }
+        progress.Finish();
+    }
+    if (input.frames.size() > kMaxFrames)
+        return Problem{"too-many-frames", inputs[0],
+                       std::to_string(input.frames.size()) + " frames; a film holds at most 32767"};
+    const Picture& first = input.frames[0].picture;
+    for (const auto& f : input.frames)
+        if (f.picture.width != first.width || f.picture.height != first.height)
+            return Problem{"size-mismatch", f.origin,
+                           Size(f.picture.width, f.picture.height) + " pixels, but " + input.frames[0].origin +
+                               " is " + Size(first.width, first.height) + ": every frame must be the same size"};
+    return input;
+}
+
+}  // namespace kfm

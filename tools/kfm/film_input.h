@@ -1,0 +1,31 @@
+// The pictures a film is made from: PNG files, one animated GIF, or a
+// folder of PNG files.
+#pragma once
+
+#include "tools/kfm/picture.h"
+#include "tools/kfm/progress.h"
+#include "tools/kfm/result.h"
+
+#include <string>
+#include <vector>
+
+namespace kfm {
+
+struct InputFrame {
+    std::string origin;  // the file, and the frame number within a GIF
+    Picture picture;
+};
+
+struct FilmInput {
+    std::vector<InputFrame> frames;  // all of one size
+    std::string gif;                 // the GIF they came from, if they did
+    std::vector<int> delays;         // the GIF's delays in hundredths, one per frame
+};
+
+// Reads the inputs in order. A folder, which must be the only input, gives
+// its files whose names end in ".png" (in any case), in the byte order of
+// their names; other files in it are left alone. A GIF must be the only
+// input. Files are told apart by their first bytes, not their names.
+Result<FilmInput> ReadFilmInput(const std::vector<std::string>& inputs, Progress& progress);
+
+}  // namespace kfm

@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     std::filesystem::path dir(argv[1]);
     std::filesystem::create_directories(dir / "film");
     std::filesystem::create_directories(dir / "profile");
+    std::filesystem::create_directories(dir / "kfm_check");
 
     Write(dir / "film" / "depth1.kfm", WriteFilm(Film(1, 21, 7, 3)));
     Write(dir / "film" / "depth4.kfm", WriteFilm(Film(4, 9, 5, 2)));
@@ -76,6 +77,11 @@ int main(int argc, char** argv)
     scaled.rate = FilmRate{1, 12, 0};
     scaled.extraChunks.push_back({"XTRA", {1, 2, 3}});
     Write(dir / "film" / "scaled.kfm", WriteFilm(scaled));
+
+    // `kfm check` reads films too.
+    for (const auto& e : std::filesystem::directory_iterator(dir / "film"))
+        std::filesystem::copy_file(e.path(), dir / "kfm_check" / e.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
 
     Write(dir / "profile" / "settings.ini",
           std::string("\x01\x05") +

@@ -1,14 +1,30 @@
-// CSpriteWnd: the window that plays the film as a sprite. Its motion (the
-// frame number, heading, position and mirroring, advanced by Step) is in
-// sprite_motion.cpp.
+// CSpriteWnd: the saver window that plays the film as a sprite. It holds
+// the whole screen's device context from StartSaver to StopSaver, paints the
+// screen black once, and then runs Animate on timer 42 at the film's frame
+// period or, in fast mode, from the application's idle processing. It
+// reaches the film, its FilmInfo and the flags through the application
+// object. The motion (Step) is in sprite_motion.cpp.
 #pragma once
 
-#include "platform/afx.h"
+#include "display/saver_wnd.h"
 
-class CSpriteWnd : public CWnd {
+class CSpriteWnd : public CSaverWnd {
 public:
     CSpriteWnd();
     ~CSpriteWnd() override;
+
+    // Takes the screen, creates the window, paints the screen black, starts
+    // the timer (unless in fast mode) and draws the first frame. FALSE when
+    // the window could not be created: nothing is painted and no timer set.
+    virtual BOOL StartSaver();
+    // Kills the timer and lets go of the screen; a second call does nothing.
+    void StopSaver() override;
+    // One tick: a step, the frame drawn, what it uncovered erased. Does
+    // nothing while no film is loaded.
+    void Animate();
+    // Fills with black the strips of the previous sprite rectangle that the
+    // current one no longer covers.
+    void EraseUncovered();
 
     // The sprite's range and its start at the centre of the screen: the
     // largest top-left corner that keeps a sprite of the display size on a
@@ -32,4 +48,16 @@ public:
     uint16_t m_nTimer;     // the timer's identifier; 0 while none runs
     int16_t m_nTurn;       // degrees of turn per step, -10..10
     uint16_t m_bMirror : 1;  // draw the frame mirrored left to right
+
+protected:
+    // The timer's ticks and the two palette messages; the rest goes to
+    // CSaverWnd.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void RealizeFilmPalette();
 };
+
+// Called first by every Animate, film or not; NULL in the program. A seam
+// for the simulator, which counts ticks with it.
+extern void (*g_pfnAnimateHook)(CSpriteWnd* pWnd);

@@ -3,6 +3,7 @@
 // processes that repeat each other.
 #include "film/film_writer.h"
 #include "tests/film/film_support.h"
+#include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gif_lib.h>
@@ -10,13 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -35,20 +31,9 @@ protected:
     // The simulator with the test's settings folder and these options.
     Ran Sim(std::vector<std::string> args)
     {
-        std::string errPath = dir.Path("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all = {SIM_PATH, "--windir", windir()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid;
-        int status = -1;
-        if (posix_spawn(&pid, SIM_PATH, &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errPath)};
+        args.insert(args.begin(), {"--windir", windir()});
+        int status = vistrane_test::RunProcess(SIM_PATH, args, dir.Path("stdout"), dir.Path("stderr"));
+        return {status, ReadFile(dir.Path("stderr"))};
     }
     std::string windir()
     {

@@ -2,6 +2,7 @@
 // writer, its JSON, its exported BMP and PNG files, its errors.
 #include "film/film_writer.h"
 #include "tests/film/film_support.h"
+#include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -34,20 +30,8 @@ protected:
     Ran Run(const std::vector<std::string>& args)
     {
         std::string outPath = dir.Path("stdout"), errPath = dir.Path("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all = {KFM_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid;
-        int status = -1;
-        if (posix_spawn(&pid, KFM_PATH, &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
+        int status = vistrane_test::RunProcess(KFM_PATH, args, outPath, errPath);
+        return {status, ReadFile(outPath), ReadFile(errPath)};
     }
 
     std::string Film(const std::string& name, const std::vector<uint8_t>& image)

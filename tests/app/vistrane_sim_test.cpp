@@ -212,6 +212,17 @@ TEST_F(SimTest, AGifFrameAndAScreenshotPerTick)
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path("shots/tick-00013.png")));
     EXPECT_NE(ReadFile(dir.Path("shots/tick-00001.png")), ReadFile(dir.Path("shots/tick-00002.png")));
+
+    // Ticks that change nothing (no film: a black screen) are frames too.
+    std::string empty = dir.Path("empty.kfm");
+    WriteFile(empty, "");
+    Settings("[Film]\nName=" + empty + "\n");
+    ASSERT_EQ(Sim({"--screen", "320x200", "--ticks", "5", "--gif", dir.Path("black.gif")}).status, 0);
+    gif = DGifOpenFileName(dir.Path("black.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->ImageCount, 5);
+    DGifCloseFile(gif, &error);
 }
 
 // Two processes with the same screen, film and settings take the same path.

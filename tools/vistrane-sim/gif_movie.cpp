@@ -122,7 +122,11 @@ bool GifMovie::AddFrame(const uint32_t* pixels, uint32_t atMs, std::string* erro
         top = std::min(top, y);
         bottom = y + 1;
     }
-    if (m_haveFrame && left >= right) return true;  // nothing changed: the frame before lasts longer
+    if (m_haveFrame && left >= right) {
+        // Nothing changed: a frame all the same, of one pixel as it was.
+        left = top = 0;
+        right = bottom = 1;
+    }
 
     if (m_havePending && !WritePending(atMs, error)) return false;
     m_pending.left = left;

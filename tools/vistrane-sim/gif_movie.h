@@ -1,7 +1,7 @@
 // The simulator's animated GIF: one frame per tick of the saver, each shown
 // for the virtual time until the next. A frame holds only the rectangle
-// that changed since the frame before, drawn over it; a tick that changed
-// nothing lengthens the frame before.
+// that changed since the frame before, drawn over it (one pixel when
+// nothing changed).
 #pragma once
 
 #include <cstdint>

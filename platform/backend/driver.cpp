@@ -31,8 +31,13 @@ Driver& Get()
 
 bool Started() { return g_driver != nullptr; }
 
+// From the first reset or stop on, the trace keeps the layer's clock, which
+// reads 0 while no driver runs: events between a reset and the next start
+// are stamped alike in every run, not with the time since the process's
+// first event.
 void Shutdown()
 {
+    trace::SetClock(LayerClock);
     if (!g_driver) return;
     g_driver->Stop();
     delete g_driver;

@@ -2,6 +2,7 @@
 // PNG and GIF files written and read with libpng and giflib.
 #pragma once
 
+#include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gif_lib.h>
@@ -10,13 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace kfm_test {
 
@@ -33,21 +29,8 @@ protected:
     Ran Run(const std::vector<std::string>& args)
     {
         std::string outPath = dir.Path("stdout"), errPath = dir.Path("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all = {KFM_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid;
-        int status = -1;
-        if (posix_spawn(&pid, KFM_PATH, &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, vistrane_test::ReadFile(outPath),
-                vistrane_test::ReadFile(errPath)};
+        int status = vistrane_test::RunProcess(KFM_PATH, args, outPath, errPath);
+        return {status, vistrane_test::ReadFile(outPath), vistrane_test::ReadFile(errPath)};
     }
 
     std::string Film(const std::string& name, const std::vector<uint8_t>& image)

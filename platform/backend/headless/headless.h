@@ -25,7 +25,8 @@ void Reset();
 bool SetScreenSize(int width, int height);
 bool SetRefreshRate(int hz);
 
-// The virtual clock.
+// The virtual clock; once the backend has stopped (the end of AfxWinMain),
+// where it stopped, until Reset.
 uint32_t NowMs();
 int64_t NowMicros();
 // The program's own work takes this long: the clock moves on without
@@ -78,6 +79,11 @@ uint32_t Pixel(int x, int y);
 const uint32_t* Pixels();
 // Writes what was presented as an RGB PNG; false on failure.
 bool SaveScreenPng(const std::string& path);
+// What has been drawn so far, presented or not: the layer's screen surface,
+// rows of *width pixels 0x00RRGGBB. It stays after the run has ended and
+// the backend has stopped, until Reset.
+const uint32_t* DrawnPixels(int* width, int* height);
+bool SaveDrawnPng(const std::string& path);
 // How many presents there were, and the rectangles of the last one.
 int PresentCount();
 int LastPresentRects();

@@ -1,6 +1,7 @@
 // The headless backend's interface for tests and the simulator.
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_driver.h"
+#include "platform/gdi/screen.h"
 #include "platform/layer.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
@@ -59,7 +60,10 @@ bool SetRefreshRate(int hz)
 }
 
 uint32_t NowMs() { return static_cast<uint32_t>(NowMicros() / 1000); }
-int64_t NowMicros() { return backend::Started() && HeadlessDriver::Current() ? HeadlessDriver::Current()->clock : 0; }
+int64_t NowMicros()
+{
+    return backend::Started() && HeadlessDriver::Current() ? HeadlessDriver::Current()->clock : Settings().stoppedAt;
+}
 
 void Spend(uint32_t ms) { Driver()->clock += Micros(ms); }
 
@@ -125,9 +129,11 @@ uint32_t Pixel(int x, int y)
 
 const uint32_t* Pixels() { return Driver()->display.data(); }
 
-bool SaveScreenPng(const std::string& path)
+namespace {
+
+// Rows of width pixels 0x00RRGGBB as an RGB PNG.
+bool WritePng(const std::string& path, const uint32_t* pixels, int width, int height)
 {
-    HeadlessDriver* d = Driver();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -137,19 +143,19 @@ bool SaveScreenPng(const std::string& path)
         std::fclose(f);
         return false;
     }
-    std::vector<png_byte> row(static_cast<size_t>(d->width) * 3);
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(d->width), static_cast<png_uint_32>(d->height), 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < d->height; y++) {
-        const uint32_t* src = d->display.data() + static_cast<size_t>(y) * static_cast<size_t>(d->width);
-        for (int x = 0; x < d->width; x++) {
+    for (int y = 0; y < height; y++) {
+        const uint32_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; x++) {
             row[static_cast<size_t>(x) * 3 + 0] = static_cast<png_byte>(src[x] >> 16);
             row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(src[x] >> 8);
             row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(src[x]);
@@ -159,6 +165,29 @@ bool SaveScreenPng(const std::string& path)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+bool SaveScreenPng(const std::string& path)
+{
+    HeadlessDriver* d = Driver();
+    return WritePng(path, d->display.data(), d->width, d->height);
+}
+
+const uint32_t* DrawnPixels(int* width, int* height)
+{
+    gdi::Surface& s = gdi::Screen();
+    if (width) *width = s.width;
+    if (height) *height = s.height;
+    return s.pixels.data();
+}
+
+bool SaveDrawnPng(const std::string& path)
+{
+    int w = 0, h = 0;
+    const uint32_t* pixels = DrawnPixels(&w, &h);
+    return WritePng(path, pixels, w, h);
 }
 
 int PresentCount() { return Driver()->presents; }

@@ -41,6 +41,7 @@ bool HeadlessDriver::Start()
 
 void HeadlessDriver::Stop()
 {
+    Settings().stoppedAt = clock;
     if (g_current == this) g_current = nullptr;
 }
 

@@ -28,6 +28,7 @@ struct Config {
     std::vector<ScriptEvent> script;  // sorted by time, stable
     int64_t endAt = -1;
     std::function<void()> presentHook;
+    int64_t stoppedAt = 0;  // the clock when the last driver stopped
 };
 Config& Settings();
 

@@ -95,9 +95,9 @@ bool SdlDriver::Start()
     m_lastX = m_w / 2;
     m_lastY = m_h / 2;
     if (m_globalMouse) {
-        SDL_GetGlobalMouseState(&m_lastX, &m_lastY);
-        m_lastX -= m_x;
-        m_lastY -= m_y;
+        SDL_GetGlobalMouseState(&m_globalX, &m_globalY);
+        m_lastX = m_globalX - m_x;
+        m_lastY = m_globalY - m_y;
     }
     width = m_w;
     height = m_h;
@@ -231,16 +231,25 @@ void SdlDriver::SleepUntil(int64_t deadline)
     }
 }
 
-// Where the system gives no global position (Wayland), the last position
-// the full-screen window saw: the window covers the screen.
+// The last position seen: from the full-screen window's motion events and
+// the warps, or from the system's global position (X11) when that has moved
+// since it was last asked. SDL reports the global position again only after
+// the X server's raw motion events, which pointers moved through XTest (as
+// by xdotool) do not always produce; the window's own events always come.
+// Where the system gives no global position (Wayland), the window's events
+// alone: the window covers the screen.
 void SdlDriver::CursorPos(int& x, int& y)
 {
     if (m_failed) return HeadlessDriver::CursorPos(x, y);
     if (m_globalMouse) {
-        SDL_GetGlobalMouseState(&x, &y);
-        x -= m_x;
-        y -= m_y;
-        return;
+        int gx = 0, gy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        if (gx != m_globalX || gy != m_globalY) {
+            m_globalX = gx;
+            m_globalY = gy;
+            m_lastX = gx - m_x;
+            m_lastY = gy - m_y;
+        }
     }
     x = m_lastX;
     y = m_lastY;

@@ -40,7 +40,8 @@ private:
     bool m_globalMouse = false;  // the system reports the pointer's global position (X11)
     SDL_Window* m_window = nullptr;
     int m_x = 0, m_y = 0, m_w = 0, m_h = 0, m_refresh = 0;
-    int m_lastX = 0, m_lastY = 0;
+    int m_lastX = 0, m_lastY = 0;      // the pointer as last seen: motion, warps, the global position
+    int m_globalX = 0, m_globalY = 0;  // the global position as last reported
     std::chrono::steady_clock::time_point m_start;
     std::map<const backend::CursorShape*, SDL_Cursor*> m_cursors;
     const backend::CursorShape* m_shape = nullptr;

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# vistrane /s on a real X server (run under run_xvfb.sh), with a settings
+# folder of its own and so the built-in film: the screen is black with the
+# sprite on it; a 3-pixel move leaves it running and a 4-pixel move ends it;
+# a key ends it; a click ends it; SIGTERM ends it; each with status 0.
+set -euo pipefail
+vistrane=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-saver-XXXXXX")
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && tail -n 20 "$work/trace" >&2; exit 1; }
+
+mkdir -p "$work/windows"
+export VISTRANE_WINDIR="$work/windows"
+
+# Waits (5 s at most) until the trace has a line matching the pattern.
+wait_for() {
+  for _ in $(seq 1 500); do
+    grep -q "$1" "$work/trace" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.01
+  done
+  return 1
+}
+
+# Starts the saver and waits for its window and its first pictures.
+start() {
+  xdotool mousemove 300 300
+  : >"$work/trace"
+  VISTRANE_TRACE=motion,cursor,msg,gdi VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
+  pid=$!
+  until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do
+    kill -0 "$pid" 2>/dev/null || fail "vistrane ended before its window showed"
+    sleep 0.01
+  done
+  # The first tick draws at the start; the third is drawn 200 ms later.
+  for _ in $(seq 1 500); do
+    [ "$(grep -c '"fn":"Step"' "$work/trace")" -ge 3 ] && grep -q '"fn":"Present"' "$work/trace" && break
+    kill -0 "$pid" 2>/dev/null || fail "vistrane ended before it drew"
+    sleep 0.01
+  done
+  [ "$(grep -c '"fn":"Step"' "$work/trace")" -ge 3 ] || fail "no ticks"
+}
+
+# Waits for the saver to end; its exit status goes to rc.
+finish() {
+  rc=0
+  for _ in $(seq 1 500); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -0 "$pid" 2>/dev/null && fail "vistrane did not end"
+  wait "$pid" || rc=$?
+  pid=""
+}
+
+# The first cursor position the saver recorded: its first GetCursorPos.
+first_position() {
+  wait_for '"fn":"GetCursorPos"' || fail "no cursor position recorded"
+  grep -m 1 '"fn":"GetCursorPos"' "$work/trace" | sed -E 's/.*"x":(-?[0-9]+),"y":(-?[0-9]+).*/\1 \2/'
+}
+
+pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
+
+# 1. Black with the sprite: what is not black fits the 80 × 48 sprite (and
+#    at most one step of 8 pixels more, should the shot catch a change).
+start
+xwd -root -silent | convert xwd:- png:"$work/shot.png"
+[ "$(pixel 0 0)" = "000000" ] || fail "the top left corner: $(pixel 0 0)"
+[ "$(pixel 1023 767)" = "000000" ] || fail "the bottom right corner: $(pixel 1023 767)"
+geometry=$(convert "$work/shot.png" -trim -format '%w %h %X %Y' info:)
+read -r w h _ _ <<<"$geometry"
+[ "$w" -ge 40 ] && [ "$w" -le 88 ] && [ "$h" -ge 20 ] && [ "$h" -le 56 ] || fail "what is not black: $geometry"
+colours=$(convert "$work/shot.png" -trim -unique-colors -format '%w' info:)
+[ "$colours" -ge 8 ] || fail "the sprite has $colours colours"
+
+# 2. 3 pixels from the first position: still running; 4: the end.
+read -r x0 y0 <<<"$(first_position)"
+xdotool mousemove $((x0 + 2)) $((y0 + 1))
+wait_for "\"fn\":\"GetCursorPos\",\"t\":[0-9]*,\"x\":$((x0 + 2)),\"y\":$((y0 + 1))" || fail "the 3-pixel move did not arrive"
+sleep 0.3
+kill -0 "$pid" 2>/dev/null || fail "a 3-pixel move ended the saver"
+grep -q '"msg":"WM_CLOSE"' "$work/trace" && fail "a 3-pixel move asked to close"
+xdotool mousemove $((x0 + 2)) $((y0 + 2))
+finish
+[ "$rc" = 0 ] || fail "exit status after a 4-pixel move: $rc"
+grep -q '"msg":"WM_CLOSE"' "$work/trace" || fail "no WM_CLOSE after a 4-pixel move"
+
+# 3. A key.
+start
+xdotool key a
+finish
+[ "$rc" = 0 ] || fail "exit status after a key: $rc"
+grep -q '"msg":"WM_KEYDOWN"' "$work/trace" || fail "the key is not in the trace"
+
+# 4. A click.
+start
+xdotool click 1
+finish
+[ "$rc" = 0 ] || fail "exit status after a click: $rc"
+grep -q '"msg":"WM_LBUTTONDOWN"' "$work/trace" || fail "the click is not in the trace"
+
+# 5. SIGTERM: the program ends through its own paths, with status 0.
+start
+kill -TERM "$pid"
+finish
+[ "$rc" = 0 ] || fail "exit status after SIGTERM: $rc"
+grep -q '"fn":"Signal"' "$work/trace" || fail "the signal is not in the trace"
+grep -q '"fn":"PostQuitMessage","t":[0-9]*,"code":0' "$work/trace" || fail "no quit with code 0"
+
+echo "vistrane /s: all checks passed"

@@ -55,6 +55,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir / "film");
     std::filesystem::create_directories(dir / "profile");
     std::filesystem::create_directories(dir / "kfm_check");
+    std::filesystem::create_directories(dir / "saver");
 
     Write(dir / "film" / "depth1.kfm", WriteFilm(Film(1, 21, 7, 3)));
     Write(dir / "film" / "depth4.kfm", WriteFilm(Film(4, 9, 5, 2)));
@@ -82,6 +83,22 @@ int main(int argc, char** argv)
     for (const auto& e : std::filesystem::directory_iterator(dir / "film"))
         std::filesystem::copy_file(e.path(), dir / "kfm_check" / e.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing);
+
+    // The saver: an input script, "--", a settings byte, a film.
+    auto saver = [&](const std::string& name, const std::string& script, uint8_t settings, const FilmDesc& film) {
+        std::vector<uint8_t> bytes(script.begin(), script.end());
+        for (char c : std::string("\n--\n")) bytes.push_back(static_cast<uint8_t>(c));
+        bytes.push_back(settings);
+        std::vector<uint8_t> image = WriteFilm(film);
+        bytes.insert(bytes.end(), image.begin(), image.end());
+        Write(dir / "saver" / name, bytes);
+    };
+    FilmDesc wide = Film(8, 180, 20, 3);
+    wide.pingPong = true;
+    saver("timer.bin", "100 move 1 1\n200 move 2 1\n900 key a\n", 0, Film(8, 24, 16, 4));
+    saver("fast.bin", "50 moveto 10 10\n300 button left\n", 1 | 4, Film(4, 30, 20, 2));
+    saver("bounce.bin", "20 deactivate\n2500 button right\n", 2 | 4, wide);
+    saver("onebit.bin", "# nothing happens\n", 2, Film(1, 40, 30, 1));
 
     Write(dir / "profile" / "settings.ini",
           std::string("\x01\x05") +

@@ -152,7 +152,7 @@ struct DialogControl {
     bool visible = false;
     bool enabled = false;
     bool tabStop = false;  // WS_TABSTOP, visible and enabled: the keyboard reaches it
-    int check = 0;         // check boxes and radio buttons: 0, 1, or 2 (shown as checked)
+    int check = 0;         // check boxes and radio buttons: 0, 1, or 2 for a 3-state box
     const IconImage* icon = nullptr;
 };
 

@@ -32,8 +32,9 @@ public:
 
 // A check box or radio button and a 16-bit member. Towards the control a
 // value outside 0 to 2 first becomes 0 (in the member too), then it is the
-// button's check state (BM_SETCHECK); towards the member, the member takes
-// the button's state (BM_GETCHECK).
+// button's check state (BM_SETCHECK; a button without a third state shows
+// 2 as checked); towards the member, the member takes the button's state
+// (BM_GETCHECK: 0 or 1, or 2 for a 3-state box).
 void DDX_Check(CDataExchange* pDX, int nIDC, int16_t& value);
 // A control's whole text and a string, hidden controls included.
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);

@@ -4,6 +4,7 @@
 #include "platform/trace/trace.h"
 #include "platform/user/internal.h"
 
+#include <algorithm>
 #include <iterator>
 #include <strings.h>
 
@@ -95,8 +96,11 @@ void Click(HWND hwnd)
     if (FindWindow(hwnd)) SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
 }
 
-// Check states are 0, 1 and 2; a button that has no third state shows 2 as
-// checked, and BM_GETCHECK gives back what BM_SETCHECK set.
+bool HasThirdState(DWORD kind) { return kind == BS_3STATE || kind == BS_AUTO3STATE; }
+
+// Check states are 0 and 1, and 2 for a 3-state box. A button without a
+// third state takes any state above 1 as checked, so BM_GETCHECK gives it
+// back as 1; a 3-state box takes any state above 2 as 2.
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     Window* w = FindWindow(hwnd);
@@ -105,7 +109,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case BM_GETCHECK: return HasCheck(ButtonKind(*w)) ? w->check : 0;
     case BM_SETCHECK: {
         if (!HasCheck(ButtonKind(*w))) return 0;
-        int state = wParam == BST_UNCHECKED ? 0 : wParam == BST_CHECKED ? 1 : 2;
+        int most = HasThirdState(ButtonKind(*w)) ? 2 : 1;
+        int state = static_cast<int>(std::min<WPARAM>(wParam, static_cast<WPARAM>(most)));
         if (state != w->check) {
             w->check = state;
             ControlChanged(hwnd);

@@ -61,6 +61,8 @@ constexpr UINT DM_SETDEFID = WM_USER + 1;
 // DM_GETDEFID's answer: the default button's id in the low word.
 constexpr WORD DC_HASDEFID = 0x534B;
 
+// BM_SETCHECK on a button without a third state takes BST_INDETERMINATE
+// (or more) as BST_CHECKED.
 constexpr WPARAM BST_UNCHECKED = 0;
 constexpr WPARAM BST_CHECKED = 1;
 constexpr WPARAM BST_INDETERMINATE = 2;

@@ -80,8 +80,8 @@ protected:
 };
 
 // Towards the controls a value outside 0 to 2 becomes 0, in the member
-// too; 0, 1 and 2 go to the button as they are. Towards the members on
-// OK, each takes its button's state.
+// too; 0, 1 and 2 go to the button as they are, and these buttons take 2
+// as checked. Towards the members on OK, each takes its button's state.
 TEST_F(DataExchangeTest, DdxCheckBothWays)
 {
     struct Row {
@@ -91,7 +91,7 @@ TEST_F(DataExchangeTest, DdxCheckBothWays)
         int16_t afterClick;  // after OK with one click on the check box
     };
     const Row rows[] = {
-        /* 0 */ {0, 0, 0, 1}, /* 1 */ {1, 1, 1, 0},  /* 2 */ {2, 2, 2, 0},
+        /* 0 */ {0, 0, 0, 1}, /* 1 */ {1, 1, 1, 0},  /* 2 */ {2, 1, 1, 0},
         /* 3 */ {3, 0, 0, 1}, /* 4 */ {-1, 0, 0, 1}, /* 5 */ {32767, 0, 0, 1},
     };
     for (size_t i = 0; i < std::size(rows); i++) {

@@ -149,8 +149,9 @@ TEST_F(DialogTest, MadeFromTheTemplateInOrderThenInitialisedShownAndDestroyed)
     EXPECT_FALSE(headless::WindowShown()) << "a dialog is shown by the dialog backend, not on the screen";
 }
 
-// BM_SETCHECK keeps 0, 1 and 2 (2 is shown as checked on a button without
-// a third state) and BM_GETCHECK gives it back; push buttons have none.
+// BM_SETCHECK on a button without a third state takes 2 (or more) as
+// checked, and BM_GETCHECK then gives 1; a 3-state box keeps 2; push
+// buttons and edits have no check state.
 TEST_F(DialogTest, CheckStates)
 {
     struct Row {
@@ -159,9 +160,9 @@ TEST_F(DialogTest, CheckStates)
         int get;
     };
     const Row rows[] = {
-        /* 0 */ {13, 1, 1}, /* 1 */ {13, 0, 0}, /* 2 */ {13, 2, 2}, /* 3 */ {13, 7, 2},
-        /* 4 */ {11, 1, 1}, /* 5 */ {11, 2, 2}, /* 6 */ {16, 2, 2}, /* 7 */ {7, 1, 0},
-        /* 8 */ {10, 1, 0},
+        /* 0 */ {13, 1, 1}, /* 1 */ {13, 0, 0}, /* 2 */ {13, 2, 1}, /* 3 */ {13, 7, 1},
+        /* 4 */ {11, 1, 1}, /* 5 */ {11, 2, 1}, /* 6 */ {16, 2, 2}, /* 7 */ {16, 9, 2},
+        /* 8 */ {16, 0, 0}, /* 9 */ {7, 1, 0},  /* 10 */ {10, 1, 0},
     };
     seen.onCommand = [&](HWND dlg, int) {
         for (size_t i = 0; i < std::size(rows); i++) {
@@ -175,8 +176,8 @@ TEST_F(DialogTest, CheckStates)
 
 // A click on an auto radio button checks it and clears the other auto
 // radio buttons of its group (from a WS_GROUP control to the next one),
-// then BN_CLICKED goes to the dialog; an auto check box toggles (from 2 to
-// 0), an auto 3-state box steps 0, 1, 2, 0; a group box takes no click.
+// then BN_CLICKED goes to the dialog; an auto check box toggles, an auto
+// 3-state box steps 0, 1, 2, 0; a group box takes no click.
 TEST_F(DialogTest, ClicksOnAutoButtonsAndRadioGroups)
 {
     struct Step {

@@ -7,4 +7,7 @@ class CSaverApp : public CWinApp {
 public:
     CSaverApp();
     BOOL InitInstance() override;
+
+    // The configuration mode (config/do_configure.cpp).
+    void DoConfigure(CWnd* pParent);
 };

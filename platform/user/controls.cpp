@@ -179,7 +179,7 @@ backend::DialogControl DescribeControl(HWND control)
     c.hwnd = control;
     c.id = static_cast<int16_t>(LOWORD(static_cast<DWORD>(w->controlId)));
     c.kind = KindOf(*w);
-    c.style = w->style | (w->visible ? WS_VISIBLE : 0);
+    c.style = w->style;
     c.rect = {w->x - px, w->y - py, w->x - px + w->width, w->y - py + w->height};
     c.text = w->title;
     c.align = static_cast<int>(w->style & SS_TYPEMASK);

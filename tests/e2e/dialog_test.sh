@@ -9,6 +9,7 @@
 #    settings file holds the six keys with those values.
 # 3. A second run ("/c"), whose buttons are changed and which is closed
 #    with Escape, leaves the settings file byte for byte as it was.
+# 4. So does SIGTERM while the dialog shows.
 #
 # Widgets are found from the layout that the program traces (pixels in the
 # dialog's client area) and the window's place on the screen.
@@ -150,12 +151,18 @@ start "$work/trace2" /c
 [ "$(control 1000 text)" = "$want_film" ] || fail "the stored film does not show: $(control 1000 text)"
 click 1004
 click 1008
-read -r x y w h < <(rect 1)
-xdotool mousemove $((x + w / 2)) $((y + h + 4))  # keys go where the pointer is
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))  # keys go where the pointer is
 xdotool key Escape
 finish
 [ "$rc" = 0 ] || fail "exit status after Escape: $rc"
 cmp -s "$ini" "$work/before.INI" || fail "Escape changed the settings file"
 grep -q '"fn":"EndDialog".*"result":2' "$work/trace2" || fail "the dialog did not end as Cancel"
+
+# ---- 4. SIGTERM ends the dialog as Cancel -----------------------------------------
+start "$work/trace3" ${argument:+"$argument"}
+kill -TERM "$pid"
+finish
+[ "$rc" = 0 ] || fail "exit status after SIGTERM: $rc"
+cmp -s "$ini" "$work/before.INI" || fail "SIGTERM changed the settings file"
 
 echo "configuration dialog${argument:+ $argument}: all checks passed"

@@ -186,9 +186,6 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) { return ::Po
 // CWnd::ShowWindow (framework)
 BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
 
-// CWnd::GetDlgItem (framework)
-CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
-
 // CWnd::SetDlgItemText (framework)
 void CWnd::SetDlgItemText(int nID, LPCSTR lpszString) { ::SetDlgItemText(m_hWnd, nID, lpszString); }
 

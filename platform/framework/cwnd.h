@@ -36,9 +36,7 @@ public:
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL ShowWindow(int nCmdShow);
 
-    // Controls of a dialog (dialogs.h): a window object for the control
-    // (a temporary one when it has none), NULL when there is none.
-    CWnd* GetDlgItem(int nID) const;
+    // The text of the dialog's control nID (dialogs.h).
     void SetDlgItemText(int nID, LPCSTR lpszString);
 
     // Data exchange (data_exchange.cpp): DoDataExchange in this direction

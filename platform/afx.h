@@ -9,3 +9,6 @@
 #include "platform/framework/cmdtarget.h"
 #include "platform/framework/cwinapp.h"
 #include "platform/framework/cwnd.h"
+#include "platform/framework/cdialog.h"
+#include "platform/framework/data_exchange.h"
+#include "platform/framework/cfile_dialog.h"

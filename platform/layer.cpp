@@ -12,6 +12,7 @@ void Reset()
 {
     AfxResetWindowMaps();
     AfxResetWndClasses();
+    user::ResetDialogs();
     user::ResetWindows();
     user::ResetClasses();
     user::ResetQueue();

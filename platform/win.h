@@ -6,3 +6,5 @@
 #include "platform/kernel/kernel.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/commdlg.h"

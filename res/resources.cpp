@@ -1,6 +1,7 @@
 // The program's resources: icon 128 from res/icon128.xpm, cursor 131, the
-// string table.
+// string table, dialog template 131.
 #include "res/resources.h"
+#include "res/dialog131.h"
 
 #include <string>
 
@@ -58,7 +59,7 @@ struct Tables {
           iconText{XpmText(icon128_32), XpmText(icon128_16)},
           iconImages{iconText[0].c_str(), iconText[1].c_str()},
           icons{{IDI_VISTRANE, nullptr, iconImages, 2}},
-          resources{cursors, 1, icons, 1, kStrings, std::size(kStrings)}
+          resources{cursors, 1, icons, 1, kStrings, std::size(kStrings), &kConfigDialogTemplate, 1}
     {
     }
 };

@@ -23,13 +23,26 @@
 // Drivers hand input to the layer through platform/user/input.h, from
 // PollInput, WaitInput and SleepUntil only.
 //
-// Dialogs: the dialog backend registers its own hooks (a DialogDriver)
-// beside this one; the message loop does not depend on them.
+// Dialogs: the dialog backend registers its own hooks (a DialogDriver,
+// below) beside this one; the message loop does not depend on them. The
+// layer calls them from these files:
+//
+//   font        FontUnits                        user/dialog.cpp
+//   dialogs     ShowDialog, ControlChanged,
+//               WaitDialogInput, HideDialog      user/dialog.cpp
+//   chooser     ChooseFile                       user/common_dialogs.cpp
+//
+// Dialog drivers hand the user's actions to the layer through
+// platform/user/dialog_input.h, from WaitDialogInput and ChooseFile only.
+// The headless backend's dialog driver (backend/headless/
+// headless_dialogs.cpp) plays a script; the FLTK one (backend/fltk/
+// fltk_dialog_driver.cpp) shows real windows.
 #pragma once
 
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace backend {
@@ -122,12 +135,79 @@ bool Started();
 // Stops and deletes the driver; the next Get() starts a new one (tests).
 void Shutdown();
 
-// Hooks of the dialog backend (modal dialogs, the file chooser). The
-// dialog layer declares the operations; this is where it registers.
+// ---- dialogs ------------------------------------------------------------------
+
+// A control of a dialog as the dialog backend shows it. The control is a
+// child window of the layer, which keeps its state; the backend draws it
+// and reports what the user does with it.
+struct DialogControl {
+    enum class Kind { PushButton, DefaultButton, CheckBox, RadioButton, GroupBox, Edit, Text, Icon, Other };
+    HWND hwnd = nullptr;
+    int id = 0;
+    Kind kind = Kind::Other;
+    DWORD style = 0;  // the window's styles (WS_TABSTOP, WS_GROUP, ...)
+    Rect rect{};      // pixels in the dialog's client area
+    std::string text;
+    int align = 0;  // text: 0 left, 1 centred, 2 right
+    bool visible = false;
+    bool enabled = false;
+    bool tabStop = false;  // WS_TABSTOP, visible and enabled: the keyboard reaches it
+    int check = 0;         // check boxes and radio buttons: 0, 1, or 2 for a 3-state box
+    const IconImage* icon = nullptr;
+};
+
+// A dialog as the backend shows it: its client area on the screen and its
+// controls in template order, which is the order of the tab stops.
+struct DialogView {
+    HWND hwnd = nullptr;
+    std::string caption;
+    Rect rect{};  // the client area, screen pixels
+    std::string fontName;
+    int pointSize = 0;
+    std::vector<DialogControl> controls;
+    int focus = -1;  // index of the control that has the focus first; -1 none
+};
+
+// What the file-open chooser starts from.
+struct FileChooserRequest {
+    HWND owner = nullptr;
+    std::string title;  // "" for the backend's own
+    std::string initialDir;
+    std::string fileName;  // the initial name, "" for none (may hold folders)
+    struct Filter {
+        std::string name;      // as the program gives it: "Animation files (*.kfm)"
+        std::string patterns;  // separated by ';': "*.kfm"
+    };
+    std::vector<Filter> filters;
+    int filterIndex = 0;     // from 0
+    bool mustExist = false;  // only an existing file may be chosen
+};
+
 class DialogDriver {
 public:
     virtual ~DialogDriver() = default;
+
+    // The dialog font's average character width and height in pixels (its
+    // base units): a dialog unit is cx / 4 pixels across, cy / 8 down.
+    virtual void FontUnits(const std::string& face, int pointSize, int& cx, int& cy) = 0;
+    // Shows a modal dialog that the layer has made; false: it cannot be
+    // shown (DialogBox then fails).
+    virtual bool ShowDialog(const DialogView& view) = 0;
+    // A control of a shown dialog changed: check state, text, visibility or
+    // enabled state.
+    virtual void ControlChanged(HWND dialog, const DialogControl& control) = 0;
+    // Waits for the user's next action on the dialog, or until the deadline
+    // (microseconds on Driver::NowMicros's clock, -1 none), and hands what
+    // the user did to the layer (dialog_input.h). May return early.
+    virtual void WaitDialogInput(HWND dialog, int64_t deadline) = 0;
+    virtual void HideDialog(HWND dialog) = 0;
+    // Runs the file-open chooser modally; true with the path the user chose
+    // (as the chooser gives it), false when the user cancelled.
+    virtual bool ChooseFile(const FileChooserRequest& request, std::string& path) = 0;
 };
+
+// The dialog backend of the process: the one that the executable links
+// registers itself (NULL: none, and dialogs cannot be shown).
 void SetDialogDriver(DialogDriver* driver);
 DialogDriver* GetDialogDriver();
 

@@ -10,7 +10,7 @@
 // other messages go through WindowProc.
 #pragma once
 
-#include "platform/user/user.h"
+#include "platform/user/dialogs.h"
 
 class CCmdTarget;
 using AFX_PMSG = void (CCmdTarget::*)();
@@ -45,8 +45,6 @@ public:
 protected:
     virtual const AFX_MSGMAP* GetMessageMap() const;
 };
-
-constexpr UINT BN_CLICKED = 0;
 
 #define DECLARE_MESSAGE_MAP()                     \
 public:                                           \

@@ -1,6 +1,7 @@
 // CWnd: attaching objects to windows, their procedure, creation (framework).
 #include "platform/framework/cwnd.h"
 #include "platform/kernel/kernel.h"
+#include "platform/user/dialogs.h"
 #include "platform/user/internal.h"
 
 #include <map>
@@ -58,14 +59,20 @@ CWnd::~CWnd()
     }
 }
 
+// AfxHookWindowCreate (framework)
+void AfxHookWindowCreate(CWnd* pWnd) { user::SetCreationHook(&AfxWndAccess::AttachOnCreate, pWnd); }
+
+// AfxUnhookWindowCreate (framework)
+void AfxUnhookWindowCreate() { user::SetCreationHook(nullptr, nullptr); }
+
 // CWnd::CreateEx (framework)
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
 {
-    user::SetCreationHook(&AfxWndAccess::AttachOnCreate, this);
+    AfxHookWindowCreate(this);
     HWND hwnd = ::CreateWindowEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent,
                                  nIDorHMenu, GetModuleHandle(nullptr), lpParam);
-    user::SetCreationHook(nullptr, nullptr);
+    AfxUnhookWindowCreate();
     return hwnd != nullptr ? TRUE : FALSE;
 }
 
@@ -178,6 +185,9 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) { return ::Po
 
 // CWnd::ShowWindow (framework)
 BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
+
+// CWnd::SetDlgItemText (framework)
+void CWnd::SetDlgItemText(int nID, LPCSTR lpszString) { ::SetDlgItemText(m_hWnd, nID, lpszString); }
 
 // AfxResetWindowMaps (framework)
 void AfxResetWindowMaps()

@@ -4,6 +4,8 @@
 #include "platform/framework/cmdtarget.h"
 #include "platform/user/user.h"
 
+class CDataExchange;
+
 class CWnd : public CCmdTarget {
 public:
     CWnd() = default;
@@ -34,10 +36,22 @@ public:
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL ShowWindow(int nCmdShow);
 
+    // The text of the dialog's control nID (dialogs.h).
+    void SetDlgItemText(int nID, LPCSTR lpszString);
+
+    // Data exchange (data_exchange.cpp): DoDataExchange in this direction
+    // (TRUE: controls to members; FALSE: members to controls). The
+    // exchange here never rejects a value, so this is always TRUE.
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
     // Deletes the temporary objects that FromHandle made.
     static void DeleteTempMap();
 
 protected:
+    // Moves values between the object's members and its controls; CWnd's
+    // own exchanges nothing.
+    virtual void DoDataExchange(CDataExchange* pDX);
+
     // Every message of the window: commands through the message map,
     // WM_NCDESTROY to OnNcDestroy, the rest to DefWindowProc.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -57,6 +71,12 @@ protected:
 
 // The procedure of every window that has an object attached.
 LRESULT AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The next window made gets this object attached from its first message
+// on, its procedure becoming AfxWndProc (CreateEx and CDialog::DoModal use
+// this); Unhook forgets it when no window was made.
+void AfxHookWindowCreate(CWnd* pWnd);
+void AfxUnhookWindowCreate();
 
 // Registers (once per set of values) a class whose procedure is
 // DefWindowProc and returns its name, which lives as long as the program.

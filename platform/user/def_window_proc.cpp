@@ -3,11 +3,15 @@
 #include "platform/trace/trace.h"
 #include "platform/user/internal.h"
 
+#include <algorithm>
+#include <cstring>
+
 // DefWindowProc (user)
 // What the program relies on: WM_CLOSE destroys the window; SC_CLOSE and
 // Alt+F4 close it; WM_SETCURSOR over the client area shows the class
-// cursor; WM_ERASEBKGND paints the class brush. Everything else returns 0
-// (WM_NCCREATE and WM_NCACTIVATE TRUE).
+// cursor; WM_ERASEBKGND paints the class brush; WM_SETTEXT, WM_GETTEXT and
+// WM_GETTEXTLENGTH keep and give the window's text. Everything else returns
+// 0 (WM_NCCREATE and WM_NCACTIVATE TRUE).
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     user::Window* w = user::FindWindow(hwnd);
@@ -39,6 +43,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         FillRect(reinterpret_cast<HDC>(wParam), &rc, w->cls->wc.hbrBackground);
         return 1;
     }
+    case WM_SETTEXT:
+        if (!w) return FALSE;
+        w->title = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        user::ControlChanged(hwnd);
+        return TRUE;
+    case WM_GETTEXT: {
+        auto* buffer = reinterpret_cast<LPSTR>(lParam);
+        if (!w || !buffer || wParam == 0) return 0;
+        size_t n = std::min(w->title.size(), static_cast<size_t>(wParam) - 1);
+        std::memcpy(buffer, w->title.data(), n);
+        buffer[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+        return w ? static_cast<LRESULT>(w->title.size()) : 0;
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;

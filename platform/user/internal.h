@@ -3,9 +3,11 @@
 #pragma once
 
 #include "platform/backend/backend.h"
+#include "platform/user/dialogs.h"
 #include "platform/user/user.h"
 
 #include <string>
+#include <vector>
 
 namespace user {
 
@@ -15,6 +17,7 @@ struct WindowClass {
     std::string name;
     WNDCLASS wc;
 };
+// The program's classes first, then the system's (controls.cpp).
 const WindowClass* FindClass(LPCSTR name);
 void ResetClasses();
 
@@ -32,6 +35,9 @@ struct Window {
     std::string title;
     bool visible = false;
     bool destroying = false;
+    int controlId = 0;    // a child: the id it was made with (hMenu)
+    int check = 0;        // a button control: its check state
+    bool dialog = false;  // a dialog box: the dialog backend shows it, not the screen
 };
 
 Window* FindWindow(HWND hwnd);
@@ -54,6 +60,8 @@ void ApplyFocusChange(bool gained);
 // its first message (the framework's way to attach its objects).
 using CreationHook = void (*)(HWND hwnd, void* context);
 void SetCreationHook(CreationHook hook, void* context);
+// The children of a window, oldest first (the order they were made in).
+std::vector<HWND> Children(HWND parent);
 // Replaces a window's procedure; returns the old one.
 WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
 void ResetWindows();
@@ -111,6 +119,25 @@ const CursorResource* FindCursorResource(LPCSTR name);
 // Parses XPM text (its quoted strings) into pixels; false when malformed.
 bool ParseXpm(const char* text, backend::IconImage& out);
 void ResetResources();
+
+// The dialog template behind a number or name, NULL when none.
+const DialogTemplate* FindDialogTemplate(LPCSTR name);
+
+// ---- controls (controls.cpp) --------------------------------------------------
+
+// The system's classes: "BUTTON", "EDIT", "STATIC" and the dialog class;
+// NULL for another name.
+const WindowClass* SystemClass(LPCSTR name);
+extern const char* const kDialogClass;
+// What the backend shows of a control.
+backend::DialogControl DescribeControl(HWND control);
+
+// ---- dialogs (dialog.cpp) -----------------------------------------------------
+
+// A control's state changed: the dialog backend hears of it while the
+// dialog shows.
+void ControlChanged(HWND control);
+void ResetDialogs();
 
 // ---- names (message_names.cpp) ----------------------------------------------
 

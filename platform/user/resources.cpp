@@ -1,5 +1,5 @@
-// The program's resources: registry, LoadIcon, LoadString, XPM images
-// (user).
+// The program's resources: registry, LoadIcon, LoadString, XPM images,
+// dialog templates (user).
 #include "platform/trace/trace.h"
 #include "platform/user/internal.h"
 
@@ -23,6 +23,19 @@ struct Icon {
     const IconResource* from;
     backend::IconImage largest;
 };
+
+struct DialogTable {
+    const DialogTemplate* templates;
+    size_t count;
+};
+
+// Built on first use, so that a table may be registered from a static
+// constructor of any file.
+std::vector<DialogTable>& DialogTables()
+{
+    static std::vector<DialogTable> tables;
+    return tables;
+}
 
 std::vector<std::unique_ptr<Icon>>& Icons()
 {
@@ -171,6 +184,17 @@ const CursorResource* FindCursorResource(LPCSTR name)
     return nullptr;
 }
 
+const DialogTemplate* FindDialogTemplate(LPCSTR name)
+{
+    for (const DialogTable& t : DialogTables())
+        for (size_t i = 0; i < t.count; i++)
+            if (Matches(name, t.templates[i].id, t.templates[i].name)) return &t.templates[i];
+    if (!g_resources) return nullptr;
+    for (size_t i = 0; i < g_resources->dialogCount; i++)
+        if (Matches(name, g_resources->dialogs[i].id, g_resources->dialogs[i].name)) return &g_resources->dialogs[i];
+    return nullptr;
+}
+
 const backend::IconImage* IconImageOf(HICON icon)
 {
     for (auto& i : Icons())
@@ -189,6 +213,14 @@ const ModuleResources* RegisterModuleResources(const ModuleResources* resources)
     user::g_resources = resources;
     user::ResetResources();
     return old;
+}
+
+// RegisterDialogTemplates (user)
+// Registrations are not undone by a reset of the layer, as the program's
+// resources are not.
+void RegisterDialogTemplates(const DialogTemplate* templates, size_t count)
+{
+    if (templates && count) user::DialogTables().push_back({templates, count});
 }
 
 // LoadIcon (user)

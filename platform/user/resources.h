@@ -1,5 +1,6 @@
-// The program's resources as data: cursors, icons and strings that the
-// program hands to the layer once, before it loads any of them.
+// The program's resources as data: cursors, icons, strings and dialog
+// templates that the program hands to the layer once, before it loads any
+// of them.
 //
 //   static const ModuleResources kResources = {...};
 //   RegisterModuleResources(&kResources);
@@ -8,6 +9,7 @@
 // tables are not copied: they must live as long as the program.
 #pragma once
 
+#include "platform/user/dialog_template.h"
 #include "platform/wintypes.h"
 
 // A monochrome cursor: rows top to bottom, each row (width + 15) / 16 * 2
@@ -46,6 +48,10 @@ struct ModuleResources {
     size_t iconCount;
     const StringResource* strings;
     size_t stringCount;
+    // Dialog templates (also registered on their own with
+    // RegisterDialogTemplates, dialog_template.h).
+    const DialogTemplate* dialogs = nullptr;
+    size_t dialogCount = 0;
 };
 
 // Makes these the program's resources (NULL: none) and returns the ones

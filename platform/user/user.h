@@ -3,7 +3,9 @@
 //
 //   window_class.cpp    RegisterClass
 //   window.cpp          CreateWindowEx, DestroyWindow, IsWindow, ShowWindow,
-//                       GetWindowRect, GetActiveWindow, GetFocus, GetParent
+//                       GetWindowRect, GetActiveWindow, GetFocus, GetParent,
+//                       EnableWindow, IsWindowEnabled
+//   window_text.cpp     SetWindowText, GetWindowText, GetWindowTextLength
 //   def_window_proc.cpp DefWindowProc, CallWindowProc
 //   message_queue.cpp   PostMessage, SendMessage, GetMessage, PeekMessage,
 //                       DispatchMessage, PostQuitMessage, GetTickCount
@@ -16,6 +18,8 @@
 //   metrics.cpp         GetSystemMetrics
 //   resources.cpp       LoadIcon, LoadString and the resource registry
 //   message_names.cpp   names of messages for the trace
+//
+// Dialog boxes, their controls and the file-open dialog: dialogs.h.
 #pragma once
 
 #include "platform/user/resources.h"
@@ -43,6 +47,10 @@ constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_ENABLE = 0x000A;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
@@ -205,6 +213,19 @@ HWND GetParent(HWND hwnd);
 // another program has the focus).
 HWND GetActiveWindow();
 HWND GetFocus();
+// Sets or clears WS_DISABLED and sends WM_ENABLE; returns whether the
+// window was disabled before.
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+
+// ---- window text (window_text.cpp) -----------------------------------------
+
+// Through WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, which DefWindowProc
+// answers from the window's text. GetWindowText copies at most size - 1
+// characters and returns how many it copied.
+BOOL SetWindowText(HWND hwnd, LPCSTR text);
+int GetWindowText(HWND hwnd, LPSTR buffer, int size);
+int GetWindowTextLength(HWND hwnd);
 
 // ---- default handling (def_window_proc.cpp) --------------------------------
 

@@ -35,10 +35,14 @@ HWND HandleOf(uint32_t id) { return reinterpret_cast<HWND>(static_cast<uintptr_t
 
 bool IsTopLevel(const Window& w) { return (w.style & WS_CHILD) == 0; }
 
+// A top-level window that the backend's screen shows: not a dialog box,
+// which the dialog backend shows in a window of its own.
+bool OnScreen(const Window& w) { return IsTopLevel(w) && !w.dialog; }
+
 bool AnyVisibleTopLevel()
 {
     for (auto& [id, w] : Windows())
-        if (w->visible && IsTopLevel(*w)) return true;
+        if (w->visible && OnScreen(*w)) return true;
     return false;
 }
 
@@ -156,7 +160,7 @@ HWND WindowFromScreenPoint(int x, int y)
     HWND best = nullptr;
     bool bestTop = false;
     for (auto& [id, w] : Windows()) {
-        if (!w->visible || !IsTopLevel(*w) || w->destroying) continue;
+        if (!w->visible || !OnScreen(*w) || w->destroying) continue;
         if (x < w->x || y < w->y || x >= w->x + w->width || y >= w->y + w->height) continue;
         bool top = (w->exStyle & WS_EX_TOPMOST) != 0;
         if (!best || top || !bestTop) {  // newer windows lie above older ones
@@ -225,6 +229,14 @@ void SetCreationHook(CreationHook hook, void* context)
     g_hookContext = context;
 }
 
+std::vector<HWND> Children(HWND parent)
+{
+    std::vector<HWND> children;
+    for (auto& [id, w] : Windows())
+        if (w->parent == parent && (w->style & WS_CHILD) && !w->destroying) children.push_back(w->hwnd);
+    return children;
+}
+
 WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc)
 {
     Window* w = FindWindow(hwnd);
@@ -290,6 +302,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w->width = width < 0 ? 0 : width;
     w->height = height < 0 ? 0 : height;
     w->parent = parent;
+    if (style & WS_CHILD) w->controlId = static_cast<int>(reinterpret_cast<uintptr_t>(menu));
     w->proc = cls->wc.lpfnWndProc ? cls->wc.lpfnWndProc : DefWindowProc;
     HWND hwnd = w->hwnd;
     user::Windows()[w->id] = std::move(w);
@@ -355,6 +368,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
     } else if (!was) {
         user::Show(*w);
     }
+    if (user::FindWindow(hwnd) && user::FindWindow(hwnd)->visible != was) user::ControlChanged(hwnd);
     return was ? TRUE : FALSE;
 }
 
@@ -398,3 +412,25 @@ HWND GetActiveWindow() { return user::g_active; }
 // GetFocus (user)
 // The focus stays with the active window.
 HWND GetFocus() { return user::g_active; }
+
+// EnableWindow (user)
+BOOL EnableWindow(HWND hwnd, BOOL enable)
+{
+    Window* w = FindWindow(hwnd);
+    if (!w) return FALSE;
+    bool wasDisabled = (w->style & WS_DISABLED) != 0;
+    if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
+    VTRACE(trace::Window, "EnableWindow").UInt("hwnd", WindowId(hwnd)).Bool("enable", enable != FALSE);
+    if (enable) w->style &= ~WS_DISABLED;
+    else w->style |= WS_DISABLED;
+    SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    user::ControlChanged(hwnd);
+    return wasDisabled ? TRUE : FALSE;
+}
+
+// IsWindowEnabled (user)
+BOOL IsWindowEnabled(HWND hwnd)
+{
+    Window* w = FindWindow(hwnd);
+    return w && (w->style & WS_DISABLED) == 0 ? TRUE : FALSE;
+}

@@ -28,7 +28,7 @@ const WindowClass* FindClass(LPCSTR name)
     }
     for (const WindowClass& c : classes)
         if (strcasecmp(c.name.c_str(), name) == 0) return &c;
-    return nullptr;
+    return SystemClass(name);
 }
 
 void ResetClasses() { Classes().clear(); }

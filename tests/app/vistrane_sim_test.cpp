@@ -180,11 +180,31 @@ TEST_F(SimTest, ItsOwnErrorsGiveStatus2)
 
 TEST_F(SimTest, OtherCommandLinesEndAtOnce)
 {
-    for (const char* cmdLine : {"/c", "", "/x", "/s "}) {
+    for (const char* cmdLine : {"/x", "/s "}) {
         ASSERT_EQ(Sim({"--cmdline", cmdLine, "--trace", TracePath(), "--channels", "motion,window"}).status, 0) << cmdLine;
         EXPECT_TRUE(Trace("Step").empty()) << cmdLine;
         EXPECT_TRUE(Trace("CreateWindowEx").empty()) << cmdLine;
     }
+}
+
+// "/c" and the empty command line configure: the dialog plays its script
+// and the program ends without a saver.
+TEST_F(SimTest, ConfigurationRunsTheDialogScript)
+{
+    WriteFile(dir.Path("dialog"), "click 1005\nclick 1007\nok\n");
+    for (const char* cmdLine : {"/c", ""}) {
+        std::remove((windir() + "/vistrane.INI").c_str());
+        Ran ran = Sim({"--cmdline", cmdLine, "--dialog", dir.Path("dialog"), "--trace", TracePath(), "--channels", "motion,dialog"});
+        ASSERT_EQ(ran.status, 0) << cmdLine << ran.err;
+        EXPECT_TRUE(Trace("Step").empty()) << cmdLine;
+        EXPECT_EQ(ReadFile(windir() + "/vistrane.INI"),
+                  "[Config]\nFast=1\nBouncing=0\nAutoReverse=0\n\n[Film]\nName=\n\n[Network]\nLeft=\nRight=\n")
+            << cmdLine;
+    }
+    WriteFile(dir.Path("bad"), "click 1005\nwave\n");
+    Ran bad = Sim({"--cmdline", "/c", "--dialog", dir.Path("bad")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("2"), std::string::npos) << bad.err;
 }
 
 TEST_F(SimTest, AGifFrameAndAScreenshotPerTick)

@@ -41,6 +41,7 @@ struct Options {
     std::optional<std::string> shot;
     std::optional<std::string> shotsDir;
     std::optional<std::string> gif;
+    std::optional<std::string> dialog;
 };
 
 int Fail(const std::string& message)
@@ -129,6 +130,8 @@ int main(int argc, char** argv)
     app.add_option("--shot", o.shot, "save the screen at the end as a PNG");
     app.add_option("--shots", o.shotsDir, "save the screen after every tick as DIR/tick-NNNNN.png");
     app.add_option("--gif", o.gif, "write the run as an animated GIF");
+    app.add_option("--dialog", o.dialog, "configuration dialog script: lines \"click ID\", \"choose PATH\", "
+                                         "\"cancel-chooser\", \"ok\", \"cancel\", \"escape\"");
     app.footer("Without --ticks or --time the run lasts 10 s of virtual time, or until 1 s after the last scripted input "
                "when that is later. The exit status is the program's; the simulator's own errors give 2.");
     try {
@@ -156,6 +159,10 @@ int main(int argc, char** argv)
     // The layer from its start, on a screen of this size.
     headless::Reset();
     headless::SetScreenSize(o.width, o.height);
+    if (o.dialog) {
+        std::string error;
+        if (!headless::LoadDialogScript(*o.dialog, &error)) return Fail(error);
+    }
     SetModuleFileNameOverride(ProgramPath().c_str());
     if (o.windir) setenv("VISTRANE_WINDIR", o.windir->c_str(), 1);
     if (o.traceFile) trace::SetFile(o.traceFile->c_str());

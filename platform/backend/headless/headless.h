@@ -10,9 +10,12 @@
 // top-level window; if the loop would still wait after that, WM_QUIT 0.
 #pragma once
 
+#include "platform/backend/backend.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace headless {
 
@@ -87,6 +90,41 @@ bool SaveDrawnPng(const std::string& path);
 // How many presents there were, and the rectangles of the last one.
 int PresentCount();
 int LastPresentRects();
+
+// ---- scripted dialogs ---------------------------------------------------------
+// Every modal dialog takes the user's actions from the dialog script, in
+// order; the script goes on from one dialog to the next. One action a line:
+//
+//   click ID        a click on control ID: check boxes and radio buttons change
+//                   as auto buttons do, push buttons send BN_CLICKED; a hidden
+//                   or disabled control (or none) does nothing, which is reported
+//   ok, cancel      a click on the OK (1) or the Cancel (2) button
+//   escape, enter   the Escape key (Cancel) or the Return key (the default button)
+//   close           the window's close button (Cancel)
+//   choose PATH     the file chooser that the last action opened returns PATH
+//                   (the rest of the line, blanks included)
+//   cancel-chooser  that chooser is cancelled
+//
+// Blank lines and lines that start with '#' are skipped. Errors end the
+// dialog as Cancel (and a chooser that is open as cancelled): a chooser
+// action when no chooser is open, another action while one is, and a
+// dialog or chooser that finds the script empty. Errors and clicks that
+// did nothing are reported on standard error and kept (DialogReports).
+
+// Replaces the dialog script. False, with the line and what is wrong in
+// *error, for a line that is no action; the script is then left as it was.
+bool SetDialogScript(const std::vector<std::string>& lines, std::string* error = nullptr);
+// The same from a file (vistrane-sim --dialog FILE); false also when the
+// file cannot be read.
+bool LoadDialogScript(const std::string& path, std::string* error = nullptr);
+// Actions not yet taken.
+size_t PendingDialogActions();
+// What was reported, in order, each as "dialog script: ...".
+const std::vector<std::string>& DialogReports();
+// Every dialog shown so far as it was when it appeared, and every file
+// chooser request, in order.
+const std::vector<backend::DialogView>& DialogsShown();
+const std::vector<backend::FileChooserRequest>& ChooserRequests();
 
 // ---- what the backend was told ----------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include "platform/backend/backend.h"
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,8 +20,17 @@ struct ScriptEvent {
     bool down = false;
 };
 
+// One action of the dialog script (headless_dialogs.cpp).
+struct DialogAction {
+    enum class Kind { Click, Ok, Cancel, Escape, Enter, Close, Choose, CancelChooser } kind = Kind::Ok;
+    int id = 0;        // Click
+    std::string path;  // Choose
+    int line = 0;      // where it stands in the script, from 1
+};
+
 // What holds across drivers and may be set before the layer starts: the
-// screen, the script, the end time, the present hook.
+// screen, the script, the end time, the present hook, the dialog script
+// and what the dialog driver saw.
 struct Config {
     int width = 640;
     int height = 480;
@@ -29,6 +39,10 @@ struct Config {
     int64_t endAt = -1;
     std::function<void()> presentHook;
     int64_t stoppedAt = 0;  // the clock when the last driver stopped
+    std::deque<DialogAction> dialogScript;
+    std::vector<std::string> dialogReports;
+    std::vector<backend::DialogView> dialogsShown;
+    std::vector<backend::FileChooserRequest> choosers;
 };
 Config& Settings();
 

@@ -1,0 +1,27 @@
+// The FLTK backend's own interface: it shows the layer's modal dialogs and
+// the file-open chooser in real windows (FLTK 1.3 on X11). Linking
+// vistrane_backend_fltk registers it as the process's dialog backend; the
+// screen stays with the executable's Driver (SDL for vistrane).
+//
+// Layout: dialog units become pixels as Windows makes them, from the
+// dialog font's average character width (the width of "A".."Z" "a".."z"
+// over 52, rounded as Windows rounds it) and height (fl_height()). The
+// dialog font is FLTK's Helvetica (DejaVu Sans on Debian) at the
+// template's point size on a 96-dpi screen: 8 points are 11 pixels, which
+// measure 7 × 14 and keep the template's proportions with room for every
+// label.
+//
+// The file chooser is Fl_Native_File_Chooser: GTK's where it can be had,
+// FLTK's own otherwise. VISTRANE_FILE_CHOOSER=fltk in the environment
+// forces FLTK's own (tests under Xvfb use it, for a chooser that types the
+// same every time).
+#pragma once
+
+namespace fltk {
+
+// The pixel size of the dialog font for a point size (8 when 0).
+int FontPixels(int pointSize);
+// Whether the environment asks for FLTK's own chooser.
+bool OwnChooserForced();
+
+}  // namespace fltk

@@ -1,0 +1,206 @@
+// The FLTK dialog driver: real modal windows for the layer's dialogs.
+// Linking the FLTK backend registers it.
+#include "platform/backend/fltk/fltk_dialog_driver.h"
+#include "platform/backend/fltk/fltk_backend.h"
+#include "platform/trace/trace.h"
+#include "platform/user/dialog_input.h"
+#include "platform/user/user.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <X11/Xlib.h>
+// Xlib's macro would take the trace's Bool for itself.
+#undef Bool
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace fltk {
+
+namespace {
+
+constexpr double kScreenDpi = 96.0;
+constexpr double kPointsPerInch = 72.0;
+// A wait is cut into pieces of at most this, so that a signal is seen
+// within it.
+constexpr double kMaxWaitSeconds = 0.1;
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// The dialog's window: Escape and Return belong to the dialog whatever has
+// the focus, and the window's close button closes it.
+class DialogWindow : public Fl_Double_Window {
+public:
+    DialogWindow(int x, int y, int w, int h, ShownDialog& dialog) : Fl_Double_Window(x, y, w, h), m_dialog(dialog)
+    {
+        callback(OnClose, &dialog);
+    }
+
+    int handle(int event) override
+    {
+        if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+            int key = Fl::event_key();
+            if (key == FL_Escape) return Queue(VK_ESCAPE);
+            if (key == FL_Enter || key == FL_KP_Enter) return Queue(VK_RETURN);
+        }
+        return Fl_Double_Window::handle(event);
+    }
+
+private:
+    int Queue(int vk)
+    {
+        m_dialog.actions.push_back(Action(Action::Kind::Key, 0, vk));
+        return 1;
+    }
+
+    static void OnClose(Fl_Widget*, void* data) { static_cast<ShownDialog*>(data)->actions.push_back(Action(Action::Kind::Close)); }
+
+    ShownDialog& m_dialog;
+};
+
+FltkDialogs g_driver;
+
+}  // namespace
+
+int FontPixels(int pointSize)
+{
+    return static_cast<int>(std::lround((pointSize > 0 ? pointSize : 8) * kScreenDpi / kPointsPerInch));
+}
+
+bool OwnChooserForced()
+{
+    const char* v = std::getenv("VISTRANE_FILE_CHOOSER");
+    return v && std::strcmp(v, "fltk") == 0;
+}
+
+// FLTK ends the process when it cannot open its display; opening it here
+// first lets a missing display mean only that no dialog shows.
+bool OpenDisplay()
+{
+    static int state = 0;  // 0 not tried, 1 open, -1 none
+    if (state == 0) {
+        Display* display = XOpenDisplay(nullptr);
+        state = display ? 1 : -1;
+        if (display) {
+            fl_open_display(display);
+        } else {
+            VTRACE(trace::Dialog, "FltkOpenDisplay").Str("warn", "no display").Bool("result", false);
+        }
+    }
+    return state > 0;
+}
+
+FltkDialogs::FltkDialogs() { backend::SetDialogDriver(this); }
+
+FltkDialogs::~FltkDialogs()
+{
+    if (backend::GetDialogDriver() == this) backend::SetDialogDriver(nullptr);
+}
+
+// Windows's average character width: the width of the 52 letters, over 26,
+// plus one, halved.
+void FltkDialogs::FontUnits(const std::string&, int pointSize, int& cx, int& cy)
+{
+    cx = cy = 0;
+    if (!OpenDisplay()) return;
+    fl_font(FL_HELVETICA, FontPixels(pointSize));
+    int letters = static_cast<int>(std::lround(fl_width(kAlphabet)));
+    cx = (letters / 26 + 1) / 2;
+    cy = fl_height();
+}
+
+bool FltkDialogs::ShowDialog(const backend::DialogView& view)
+{
+    if (!OpenDisplay()) return false;
+    auto shown = std::make_unique<ShownDialog>();
+    shown->hwnd = view.hwnd;
+    shown->fontPixels = FontPixels(view.pointSize);
+    auto* window = new DialogWindow(view.rect.left, view.rect.top, view.rect.right - view.rect.left,
+                                    view.rect.bottom - view.rect.top, *shown);
+    shown->window = window;
+    window->copy_label(view.caption.c_str());
+    window->labelsize(shown->fontPixels);
+    for (const backend::DialogControl& c : view.controls) {
+        auto item = std::make_unique<Item>();
+        item->dialog = shown.get();
+        item->control = c;
+        MakeWidget(*item, shown->fontPixels);
+        shown->items.push_back(std::move(item));
+    }
+    window->end();
+    window->set_modal();
+    window->show();
+    window->wait_for_expose();
+    if (view.focus >= 0 && static_cast<size_t>(view.focus) < shown->items.size()) {
+        if (Fl_Widget* w = shown->items[static_cast<size_t>(view.focus)]->widget) w->take_focus();
+    }
+    Fl::flush();
+    VTRACE(trace::Dialog, "FltkDialogShown")
+        .UInt("xid", static_cast<unsigned long long>(fl_xid(window)))
+        .Int("x", window->x())
+        .Int("y", window->y())
+        .Int("w", window->w())
+        .Int("h", window->h())
+        .Int("font", shown->fontPixels);
+    m_dialogs[view.hwnd] = std::move(shown);
+    return true;
+}
+
+void FltkDialogs::ControlChanged(HWND dialog, const backend::DialogControl& control)
+{
+    auto it = m_dialogs.find(dialog);
+    if (it == m_dialogs.end()) return;
+    for (auto& item : it->second->items) {
+        if (item->control.hwnd != control.hwnd) continue;
+        item->control = control;
+        UpdateWidget(*item);
+    }
+}
+
+// One action at a time: the layer looks whether the dialog has ended
+// before it asks for the next.
+void FltkDialogs::WaitDialogInput(HWND dialog, int64_t deadline)
+{
+    auto it = m_dialogs.find(dialog);
+    if (it == m_dialogs.end()) {
+        user::DialogAbort(dialog);
+        return;
+    }
+    ShownDialog& shown = *it->second;
+    if (shown.actions.empty()) {
+        double wait = kMaxWaitSeconds;
+        if (deadline >= 0) {
+            int64_t now = backend::Get().NowMicros();
+            wait = std::clamp(static_cast<double>(deadline - now) / 1e6, 0.0, kMaxWaitSeconds);
+        }
+        Fl::wait(wait);
+    }
+    if (shown.actions.empty()) return;
+    Action a = shown.actions.front();
+    shown.actions.pop_front();
+    switch (a.kind) {
+    case Action::Kind::Click: user::DialogClick(dialog, a.id); break;
+    case Action::Kind::Typed: user::DialogTyped(dialog, a.id, a.text.c_str()); break;
+    case Action::Kind::Key: user::DialogKey(dialog, a.vk); break;
+    case Action::Kind::Close: user::DialogClose(dialog); break;
+    }
+}
+
+void FltkDialogs::HideDialog(HWND dialog)
+{
+    auto it = m_dialogs.find(dialog);
+    if (it == m_dialogs.end()) return;
+    std::unique_ptr<ShownDialog> shown = std::move(it->second);
+    m_dialogs.erase(it);
+    shown->window->hide();
+    delete shown->window;  // its widgets with it; nothing of FLTK is running a callback now
+    Fl::flush();
+    Fl::wait(0);
+}
+
+}  // namespace fltk

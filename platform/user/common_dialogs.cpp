@@ -1,0 +1,143 @@
+// The file-open dialog: GetOpenFileName, CommDlgExtendedError (common
+// dialogs).
+#include "platform/user/commdlg.h"
+#include "platform/trace/trace.h"
+#include "platform/user/internal.h"
+
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+
+namespace user {
+
+namespace {
+
+DWORD g_error = 0;
+
+// Pairs of NUL-terminated strings up to an empty one; a name without its
+// patterns ends the list.
+std::vector<backend::FileChooserRequest::Filter> ParseFilter(LPCSTR p)
+{
+    std::vector<backend::FileChooserRequest::Filter> filters;
+    if (!p) return filters;
+    while (*p) {
+        std::string name = p;
+        p += name.size() + 1;
+        if (!*p) break;
+        std::string patterns = p;
+        p += patterns.size() + 1;
+        filters.push_back({name, patterns});
+    }
+    return filters;
+}
+
+std::string FilterText(const std::vector<backend::FileChooserRequest::Filter>& filters)
+{
+    std::string s;
+    for (const auto& f : filters) s += (s.empty() ? "" : "|") + f.name + "|" + f.patterns;
+    return s;
+}
+
+// The default extension without its dot ("kfm" and ".kfm" alike).
+std::string DefaultExtension(LPCSTR defExt)
+{
+    std::string ext = defExt ? defExt : "";
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    return ext;
+}
+
+// The chooser's answer as a full path with the default extension.
+std::string Complete(std::string path, const std::string& ext)
+{
+    if (path[0] != '/') {
+        std::error_code ec;
+        std::filesystem::path cwd = std::filesystem::current_path(ec);
+        if (!ec) path = (cwd / path).string();
+    }
+    size_t slash = path.rfind('/');
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!ext.empty() && !name.empty() && name.find('.') == std::string::npos) path += "." + ext;
+    return path;
+}
+
+BOOL Fail(DWORD error, const char* why)
+{
+    g_error = error;
+    VTRACE(trace::Dialog, "GetOpenFileName").Str("warn", why).Bool("result", false).UInt("error", error);
+    return FALSE;
+}
+
+}  // namespace
+
+}  // namespace user
+
+// GetOpenFileName (common dialogs)
+// The chooser accepts a file that does not exist unless OFN_FILEMUSTEXIST
+// says otherwise. A path that does not fit nMaxFile fails with
+// FNERR_BUFFERTOOSMALL and the size it needs in lpstrFile's first two
+// bytes.
+BOOL GetOpenFileName(LPOPENFILENAME ofn)
+{
+    user::g_error = 0;
+    if (!ofn) return user::Fail(CDERR_STRUCTSIZE, "no structure");
+    if (ofn->lStructSize != sizeof(OPENFILENAME)) return user::Fail(CDERR_STRUCTSIZE, "wrong structure size");
+    if (!ofn->lpstrFile || ofn->nMaxFile == 0) return user::Fail(FNERR_INVALIDFILENAME, "no file buffer");
+    backend::DialogDriver* driver = backend::GetDialogDriver();
+    if (!driver) return user::Fail(CDERR_DIALOGFAILURE, "no dialog backend");
+
+    backend::FileChooserRequest request;
+    request.owner = ofn->hwndOwner;
+    request.title = ofn->lpstrTitle ? ofn->lpstrTitle : "";
+    request.initialDir = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+    request.fileName.assign(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
+    request.filters = user::ParseFilter(ofn->lpstrFilter);
+    int index = ofn->nFilterIndex ? static_cast<int>(ofn->nFilterIndex) - 1 : 0;
+    request.filterIndex = index < static_cast<int>(request.filters.size()) ? index : 0;
+    request.mustExist = (ofn->Flags & OFN_FILEMUSTEXIST) != 0;
+
+    std::string path;
+    bool chosen = driver->ChooseFile(request, path) && !path.empty();
+    if (!chosen) {
+        VTRACE(trace::Dialog, "GetOpenFileName")
+            .Str("file", request.fileName)
+            .Str("filter", user::FilterText(request.filters))
+            .Str("defext", ofn->lpstrDefExt)
+            .UInt("flags", ofn->Flags)
+            .Bool("result", false);
+        return FALSE;
+    }
+    std::string ext = user::DefaultExtension(ofn->lpstrDefExt);
+    path = user::Complete(path, ext);
+    if (path.size() + 1 > ofn->nMaxFile) {
+        if (ofn->nMaxFile >= 2) {
+            WORD need = static_cast<WORD>(std::min<size_t>(path.size() + 1, 0xFFFF));
+            std::memcpy(ofn->lpstrFile, &need, sizeof need);
+        }
+        return user::Fail(FNERR_BUFFERTOOSMALL, "the path does not fit");
+    }
+    std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+    size_t slash = path.rfind('/');
+    size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    ofn->nFileOffset = static_cast<WORD>(nameAt);
+    ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot >= nameAt ? dot + 1 : 0);
+    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
+        size_t n = std::min<size_t>(path.size() - nameAt, ofn->nMaxFileTitle - 1);
+        std::memcpy(ofn->lpstrFileTitle, path.c_str() + nameAt, n);
+        ofn->lpstrFileTitle[n] = '\0';
+    }
+    bool different = ofn->nFileExtension ? strcasecmp(path.c_str() + ofn->nFileExtension, ext.c_str()) != 0 : !ext.empty();
+    if (different) ofn->Flags |= OFN_EXTENSIONDIFFERENT;
+    else ofn->Flags &= ~OFN_EXTENSIONDIFFERENT;
+    VTRACE(trace::Dialog, "GetOpenFileName")
+        .Str("file", request.fileName)
+        .Str("filter", user::FilterText(request.filters))
+        .Str("defext", ofn->lpstrDefExt)
+        .UInt("flags", ofn->Flags)
+        .Bool("result", true)
+        .Str("path", path);
+    return TRUE;
+}
+
+// CommDlgExtendedError (common dialogs)
+DWORD CommDlgExtendedError() { return user::g_error; }

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The configuration dialog of the real vistrane on a real X server (run
+# under run_xvfb.sh): dialog_test.sh VISTRANE [ARGUMENT]
+#
+# 1. The dialog opens (with ARGUMENT, or with none); a screenshot shows
+#    every visible control of template 131 and none of the hidden ones.
+# 2. xdotool selects "Wandering" and "Fast", presses "Change...", types a
+#    name into FLTK's own file chooser and confirms, and presses OK: the
+#    settings file holds the six keys with those values.
+# 3. A second run ("/c"), whose buttons are changed and which is closed
+#    with Escape, leaves the settings file byte for byte as it was.
+# 4. So does SIGTERM while the dialog shows.
+#
+# Widgets are found from the layout that the program traces (pixels in the
+# dialog's client area) and the window's place on the screen.
+set -euo pipefail
+vistrane=$(realpath "$1")
+argument=${2:-}
+work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-dialog-XXXXXX")
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for t in "$work"/trace*; do [ -f "$t" ] && { echo "--- $t" >&2; tail -n 20 "$t" >&2; }; done
+  exit 1
+}
+mkdir -p "$work/win" "$work/films"
+export VISTRANE_WINDIR=$work/win VISTRANE_FILE_CHOOSER=fltk VISTRANE_TRACE=dialog
+ini=$work/win/vistrane.INI
+
+# Starts vistrane (in the films folder, where the chooser opens) and waits
+# until its dialog shows; sets pid, xid, the window's X and Y, and layout
+# (the layer's DialogShown event).
+start() {
+  local trace=$1
+  shift
+  : >"$trace"
+  (cd "$work/films" && VISTRANE_TRACE_FILE="$trace" exec "$vistrane" "$@") &
+  pid=$!
+  for _ in $(seq 1 500); do
+    grep -q '"fn":"DialogShown"' "$trace" && break
+    kill -0 "$pid" 2>/dev/null || fail "vistrane ended before its dialog showed"
+    sleep 0.01
+  done
+  layout=$(jq -c 'select(.fn == "DialogShown")' "$trace" | tail -n 1)
+  [ -n "$layout" ] || fail "no dialog"
+  xid=$(jq -r 'select(.fn == "FltkDialogShown") | .xid' "$trace" | tail -n 1)
+  [ -n "$xid" ] || fail "the FLTK backend did not show the dialog"
+  eval "$(xdotool getwindowgeometry --shell "$xid")"
+  sleep 0.2  # the X server shows what FLTK drew
+}
+
+# Waits for vistrane to end; its exit status goes to rc.
+finish() {
+  rc=0
+  for _ in $(seq 1 500); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -0 "$pid" 2>/dev/null && fail "vistrane did not end"
+  wait "$pid" || rc=$?
+  pid=""
+}
+
+# A control's rectangle on the screen: "x y w h".
+rect() { jq -r --argjson id "$1" --argjson n "${2:-0}" \
+  '[.controls[] | select(.id == $id)][$n] | "\(.x) \(.y) \(.w) \(.h)"' <<<"$layout" |
+  { read -r x y w h; echo "$((X + x)) $((Y + y)) $w $h"; }; }
+control() { jq -r --argjson id "$1" --arg field "$2" '.controls[] | select(.id == $id) | .[$field]' <<<"$layout" | head -n 1; }
+
+click() {
+  local x y w h
+  read -r x y w h < <(rect "$1")
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  sleep 0.2
+}
+
+# How many colours a screen rectangle shows in the screenshot.
+colours() {
+  local x y w h
+  read -r x y w h
+  convert "$work/shot.png" -crop "${w}x${h}+${x}+${y}" +repage -format '%k' info:
+}
+
+ini_get() { awk -v s="[$1]" -v k="$2" '$0 == s { on = 1; next } /^\[/ { on = 0 } on && index($0, k "=") == 1 { print substr($0, length(k) + 2); found = 1 } END { exit !found }' "$ini"; }
+
+# ---- 1. the dialog and what it shows -------------------------------------------
+start "$work/trace1" ${argument:+"$argument"}
+[ "$(xdotool getwindowname "$xid")" = "Vistrane configuration" ] || fail "caption: $(xdotool getwindowname "$xid")"
+[ "$WIDTH" = "$(jq .w <<<"$layout")" ] && [ "$HEIGHT" = "$(jq .h <<<"$layout")" ] || fail "window size ${WIDTH}x$HEIGHT"
+[ "$(jq '.controls | length' <<<"$layout")" = 18 ] || fail "the template has 18 controls"
+[ "$(jq .focus <<<"$layout")" = 1001 ] || fail "\"Change...\" does not have the focus first"
+xwd -root -silent | convert xwd:- png:"$work/shot.png"
+for i in $(seq 0 17); do
+  id=$(jq ".controls[$i].id" <<<"$layout")
+  visible=$(jq ".controls[$i].visible" <<<"$layout")
+  n=$(jq -r '(.controls | map(.id))[0:'"$i"'] | map(select(. == '"$id"')) | length' <<<"$layout")
+  shown=$(rect "$id" "$n" | colours)
+  if [ "$visible" = true ]; then
+    [ "$shown" -ge 2 ] || fail "visible control $((i + 1)) (id $id) shows nothing"
+  else
+    [ "$shown" = 1 ] || fail "hidden control $((i + 1)) (id $id) shows $shown colours"
+  fi
+done
+
+# ---- 2. Wandering, Fast, a new film, OK -----------------------------------------
+click 1005
+click 1007
+click 1001
+chooser=""
+for _ in $(seq 1 500); do
+  chooser=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -n 1) && [ -n "$chooser" ] && break
+  sleep 0.01
+done
+[ -n "$chooser" ] || fail "the file chooser did not open"
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$chooser" | sed 's/^/C_/')"
+xdotool mousemove $((C_X + C_WIDTH / 2)) $((C_Y + C_HEIGHT / 2))
+sleep 0.1
+# The chooser opens in the current folder with that folder in its name
+# field; a name typed after it (which does not exist) is taken.
+xdotool key End
+xdotool type --delay 20 myfilm
+xdotool key Return
+for _ in $(seq 1 500); do
+  xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
+  sleep 0.01
+done
+xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "the file chooser did not close"
+sleep 0.2
+click 1
+finish
+[ "$rc" = 0 ] || fail "exit status after OK: $rc"
+[ -f "$ini" ] || fail "OK wrote no settings file"
+want_film=$work/films/myfilm.kfm
+for row in "Config Fast 1" "Config Bouncing 0" "Config AutoReverse 0" "Film Name $want_film" "Network Left " "Network Right "; do
+  read -r section key value <<<"$row"
+  got=$(ini_get "$section" "$key") || fail "no $section $key in the settings file: $(cat "$ini")"
+  [ "$got" = "${value:-}" ] || fail "$section $key is \"$got\", not \"${value:-}\""
+done
+
+# ---- 3. Escape writes nothing ----------------------------------------------------
+cp "$ini" "$work/before.INI"
+start "$work/trace2" /c
+[ "$(control 1005 check)" = 1 ] && [ "$(control 1004 check)" = 0 ] || fail "the stored motion does not show"
+[ "$(control 1007 check)" = 1 ] || fail "the stored Fast does not show"
+[ "$(control 1000 text)" = "$want_film" ] || fail "the stored film does not show: $(control 1000 text)"
+click 1004
+click 1008
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))  # keys go where the pointer is
+xdotool key Escape
+finish
+[ "$rc" = 0 ] || fail "exit status after Escape: $rc"
+cmp -s "$ini" "$work/before.INI" || fail "Escape changed the settings file"
+grep -q '"fn":"EndDialog".*"result":2' "$work/trace2" || fail "the dialog did not end as Cancel"
+
+# ---- 4. SIGTERM ends the dialog as Cancel -----------------------------------------
+start "$work/trace3" ${argument:+"$argument"}
+kill -TERM "$pid"
+finish
+[ "$rc" = 0 ] || fail "exit status after SIGTERM: $rc"
+cmp -s "$ini" "$work/before.INI" || fail "SIGTERM changed the settings file"
+
+echo "configuration dialog${argument:+ $argument}: all checks passed"

@@ -23,7 +23,7 @@ const DialogItemTemplate kItems[] = {
     {"STATIC", IDC_STATIC, "#128", 207, 42, 18, 20, kChild | SS_ICON},
     {"STATIC", IDC_STATIC, "Vistrane 1.01", 186, 65, 59, 8, kChild | SS_CENTER | WS_GROUP},
     {"STATIC", IDC_STATIC, "Vistrane team", 186, 74, 59, 10, kChild | SS_CENTER | WS_GROUP},
-    {"STATIC", IDC_STATIC, "2025", 186, 84, 59, 8, kChild | SS_CENTER | WS_GROUP},
+    {"STATIC", IDC_STATIC, "2026", 186, 84, 59, 8, kChild | SS_CENTER | WS_GROUP},
     {"BUTTON", IDC_STATIC, "Extra credit", 94, 56, 82, 45, kChild | BS_GROUPBOX},
     // The "Network" names travel through these unseen: no WS_VISIBLE.
     {"BUTTON", IDC_STATIC, "Network", 79, 55, 8, 9, WS_CHILD | BS_GROUPBOX},

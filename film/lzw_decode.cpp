@@ -20,7 +20,8 @@
 //   image's size, and copied into the rows at the end;
 // - any other frame is read first, noting each code and each entry's length;
 //   a second pass then copies straight into the rows.
-// The first way gives up, for the second, on a stream longer than the image.
+// The first way gives up, for the second, on a stream longer than the image,
+// and when there is no memory for the copy.
 //
 // The film's pixel order within a byte becomes the bitmap's by a table
 // lookup: on each literal in the second way, which copies bytes already
@@ -88,8 +89,9 @@ void CopyEnds(BYTE* d, const BYTE* s, DWORD n)
     std::memcpy(d + n - sizeof b, &b, sizeof b);
 }
 
-// Copies exactly n bytes; s and d do not overlap.
-void CopyExact(BYTE* d, const BYTE* s, DWORD n)
+// Copies exactly n bytes; s and d do not overlap. Inlined: it runs once or
+// more for a good part of the codes.
+[[gnu::always_inline]] inline void CopyExact(BYTE* d, const BYTE* s, DWORD n)
 {
     if (n >= kChunk) {
         for (DWORD i = 0; i + kChunk < n; i += kChunk) Copy16(d + i, s + i);
@@ -107,9 +109,8 @@ void CopyExact(BYTE* d, const BYTE* s, DWORD n)
 
 // A film byte in the bitmap's pixel order (the film's leftmost pixel is in
 // the least significant bits, the bitmap's in the most significant ones); a
-// 2-bit byte follows the same rule. Deeper pixels are whole bytes. The table
-// has a chunk's room past its end, so that a literal can be read as a copy.
-using OrderTable = std::array<BYTE, 256 + kChunk>;
+// 2-bit byte follows the same rule. Deeper pixels are whole bytes.
+using OrderTable = std::array<BYTE, 256>;
 
 constexpr OrderTable MakeOrderTable(unsigned depth)
 {
@@ -135,13 +136,6 @@ const OrderTable& OrderFor(WORD depth)
     case 4: return kOrder4;
     default: return kOrder8;
     }
-}
-
-// a when pick, else b, without a branch: which one is as good as random.
-const BYTE* Choose(bool pick, const BYTE* a, const BYTE* b)
-{
-    uintptr_t m = 0 - static_cast<uintptr_t>(pick);
-    return reinterpret_cast<const BYTE*>((reinterpret_cast<uintptr_t>(a) & m) | (reinterpret_cast<uintptr_t>(b) & ~m));
 }
 
 // ---- reading the codes ---------------------------------------------------
@@ -175,32 +169,34 @@ struct CodeStream {
     }
 };
 
-// Reads the codes and hands each data code to step, with the number the
-// entry made after it gets (next) and whether that entry can still be named
-// by a 16-bit code. Returns LZW_DECODED after the end code, a failure, or
-// kGaveUp when step says so; codesRead, the number of data codes. maxNext:
-// the table has room for codes below it.
+// Reads the codes and hands each data code to step, with next (257 + the
+// code's number: the code reads entries below next - 1 and completes entry
+// next - 1), whether the code is next - 1 itself, and, as a template
+// argument, whether next is still a 16-bit code. Returns LZW_DECODED after
+// the end code, a failure, or kGaveUp when step says so; codesRead, the
+// number of data codes. maxNext: the table has room for codes below it.
 //
 // Codes of one width that fit the table and can be fetched with one load go
 // through a lean loop, which hands anything else (the end code, a bad code,
 // the table's end, the stream's end) to the full checks, one code at a time.
 template <bool kNamed, class Step>
-DWORD ReadRun(CodeStream& in, unsigned width, DWORD next, uint64_t count, Step& outer, bool& gaveUp)
+DWORD ReadRun(CodeStream& in, unsigned width, DWORD next, DWORD count, Step& outer, bool& gaveUp)
 {
     Step step = outer;  // kept in registers
+    const BYTE* bytes = in.bytes;
     DWORD mask = (1u << width) - 1;
     uint64_t bit = in.bit;
-    DWORD limit = kNamed ? next : kNamedCodes;
-    for (; count > 0; count--) {
-        DWORD code = in.Fetch(bit, mask);
-        if (code >= limit || code == kEndCode) break;
-        if (!step.template Take<kNamed>(code, next)) {
+    DWORD stop = next + count;
+    for (; next != stop; next++) {
+        DWORD code = static_cast<DWORD>(Load64(bytes + (bit >> 3)) >> (bit & 7)) & mask;
+        // Codes from next on are not made yet; beyond 65535 none can be
+        // named.
+        if (code >= (kNamed ? next : kNamedCodes) || code == kEndCode) break;
+        if (!step.template Take<kNamed>(code, next, code == next - 1)) {
             gaveUp = true;
             break;
         }
         bit += width;
-        next++;
-        if (kNamed) limit++;
     }
     in.bit = bit;
     outer = step;
@@ -216,10 +212,11 @@ WORD ReadCodes(CodeStream& in, DWORD maxNext, Step& step, DWORD* codesRead)
         unsigned width = static_cast<unsigned>(std::bit_width(next - 1));
         uint64_t last = std::min<uint64_t>(1ull << width, maxNext);
         uint64_t count = next <= last ? last - next + 1 : 0;
-        count = in.bit < in.fastEnd ? std::min(count, (in.fastEnd - in.bit + width - 1) / width) : 0;
+        // Codes are at most 32 bits wide: a bound with no division.
+        count = in.bit < in.fastEnd ? std::min(count, (in.fastEnd - in.bit) / 32) : 0;
         bool gaveUp = false;
-        next = width <= 16 ? ReadRun<true>(in, width, next, count, step, gaveUp)
-                           : ReadRun<false>(in, width, next, count, step, gaveUp);
+        next = width <= 16 ? ReadRun<true>(in, width, next, static_cast<DWORD>(count), step, gaveUp)
+                           : ReadRun<false>(in, width, next, static_cast<DWORD>(count), step, gaveUp);
         if (gaveUp) return kGaveUp;
         *codesRead = next - kFirstFreeCode;
 
@@ -233,7 +230,9 @@ WORD ReadCodes(CodeStream& in, DWORD maxNext, Step& step, DWORD* codesRead)
         if (code != kEndCode && code >= next) return LZW_UNDEFINED_CODE;
         if (next > maxNext) return LZW_TABLE_TOO_SMALL;
         if (code == kEndCode) return LZW_DECODED;
-        bool taken = next <= kNamedCodes ? step.template Take<true>(code, next) : step.template Take<false>(code, next);
+        bool selfNamed = code == next - 1;
+        bool taken = next <= kNamedCodes ? step.template Take<true>(code, next, selfNamed)
+                                         : step.template Take<false>(code, next, selfNamed);
         if (!taken) return kGaveUp;
         next++;
     }
@@ -258,14 +257,15 @@ struct DecodeStep {
     DWORD room;  // the image's bytes
 
     template <bool kNamed>
-    bool Take(DWORD code, DWORD next)
+    bool Take(DWORD code, DWORD next, bool selfNamed)
     {
         if constexpr (kNamed) starts[next] = static_cast<int32_t>(at);
         int32_t from = starts[code];
-        DWORD length = static_cast<DWORD>(starts[code + 1] - from) + (code > kEndCode);
-        if (length > room - at) return false;  // the stream is longer than the image
-        CopyChunks(out + at, out + from, length, code == next - 1);
-        at += length;
+        DWORD length = static_cast<DWORD>(starts[size_t{code} + 1] - from) + (code > kEndCode);
+        DWORD end = at + length;
+        if (end > room) return false;  // the stream is longer than the image
+        CopyChunks(out + at, out + from, length, selfNamed);
+        at = end;
         return true;
     }
 };
@@ -275,7 +275,7 @@ WORD DecodeInOnePass(CodeStream in, DWORD maxNext, DWORD entryCount, DWORD image
 {
     std::unique_ptr<int32_t[]> starts(new (std::nothrow) int32_t[entryCount + 1]);
     std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[kLiteralsBefore + imageBytes + kChunk]);
-    if (!starts || !buffer) return LZW_NO_MEMORY;
+    if (!starts || !buffer) return kGaveUp;  // the second way needs no copy of the image
     BYTE* out = buffer.get() + kLiteralsBefore;
     for (DWORD i = 0; i <= 256; i++) {
         buffer[i] = static_cast<BYTE>(i);
@@ -313,7 +313,7 @@ struct IndexStep {
     DWORD before;  // the previous code's entry
 
     template <bool kNamed>
-    bool Take(DWORD code, DWORD next)
+    bool Take(DWORD code, DWORD next, bool)
     {
         if constexpr (kNamed) entries[next - 1] = before + 1;
         DWORD e = entries[code];
@@ -383,36 +383,14 @@ void WriteFromCodes(const Rows& rows, const BYTE* codes, const DWORD* entries, c
     }
 }
 
-// Copies length bytes of the image from src to dst, across row ends where
-// need be; both places move past the bytes copied.
-void CopyAcrossRows(const Rows& rows, Place& src, Place& dst, DWORD length, bool selfNamed)
-{
-    BYTE first = *rows.At(src);
-    DWORD n = selfNamed ? length - 1 : length;
-    while (n > 0) {
-        DWORD k = std::min({n, rows.bytes - src.col, rows.bytes - dst.col});
-        CopyExact(rows.At(dst), rows.At(src), k);
-        rows.Forward(src, k);
-        rows.Forward(dst, k);
-        n -= k;
-    }
-    if (selfNamed) {
-        *rows.At(dst) = first;
-        rows.Forward(dst, 1);
-    }
-}
-
 // Per entry of the copying pass: where its string stands in the image.
 // Bits 0-31: offset of its first byte from the lowest destination row;
-// bits 32-47: its length; bits 48-63: its room, the bytes from its first one
-// to the end of its row (0 when the string starts before the image, and
-// 0xFFFF for a literal, which is read from the order table).
-constexpr DWORD kLiteralRoom = 0xFFFF;
-
-uint64_t MakeRun(uint64_t offset, uint64_t length, uint64_t room) { return offset | (length << 32) | (room << 48); }
+// bits 32-63: its room, the bytes from its first one to the end of its row,
+// 0 when the string starts before the image. A literal stands where one of
+// its kind was last written singly (room 0 before the first).
+uint64_t MakeRun(uint64_t offset, uint64_t room) { return offset | (room << 32); }
 DWORD RunOffset(uint64_t r) { return static_cast<DWORD>(r); }
-DWORD RunLength(uint64_t r) { return static_cast<DWORD>(r >> 32) & 0xFFFF; }
-DWORD RunRoom(uint64_t r) { return static_cast<DWORD>(r >> 48); }
+DWORD RunRoom(uint64_t r) { return static_cast<DWORD>(r >> 32); }
 
 WORD DecodeInTwoPasses(CodeStream in, DWORD maxNext, DWORD entryCount, uint64_t imageBytes, BYTE* top,
                        ptrdiff_t step, DWORD rb, WORD rows, DWORD* table, const OrderTable& order)
@@ -436,7 +414,7 @@ WORD DecodeInTwoPasses(CodeStream in, DWORD maxNext, DWORD entryCount, uint64_t 
     ptrdiff_t lowest = step < 0 ? static_cast<ptrdiff_t>(rows - 1) * step : 0;  // from the top row
     const Rows img{top + lowest, step, rb};
     BYTE* const base = img.base;
-    for (DWORD i = 0; i < 256; i++) runs[i] = MakeRun(0, 1, kLiteralRoom);
+    for (DWORD i = 0; i < 256; i++) runs[i] = MakeRun(0, 0);
     auto note = [&](DWORD j, uint64_t run) {
         if (kFirstFreeCode + j < kNamedCodes) runs[kFirstFreeCode + j] = run;
     };
@@ -455,12 +433,12 @@ WORD DecodeInTwoPasses(CodeStream in, DWORD maxNext, DWORD entryCount, uint64_t 
                 DWORD n = static_cast<DWORD>(pos + length - skip);
                 img.Forward(at, n);
                 WriteFromCodes(img, codeList, entries.get(), order, code, n, at);
-                note(j, MakeRun(0, length + 1, 0));
+                note(j, MakeRun(0, 0));
                 j++;
             }
             break;
         }
-        note(j, MakeRun(0, length + 1, 0));
+        note(j, MakeRun(0, 0));
         pos += length;
     }
 
@@ -468,43 +446,86 @@ WORD DecodeInTwoPasses(CodeStream in, DWORD maxNext, DWORD entryCount, uint64_t 
     ptrdiff_t row = at.row;  // the current row's first byte, from base
     BYTE* d = base + row + at.col;
     BYTE* rowEnd = base + row + rb;
-    for (; j < codes; j++) {
-        DWORD code = CodeAt(codeList, j);
-        uint64_t src = runs[code];
-        DWORD length = RunLength(src);
-        DWORD room = static_cast<DWORD>(rowEnd - d);
-        note(j, MakeRun(static_cast<uint64_t>(d - base), length + 1, room));
-        if (Span(length) <= std::min(room, RunRoom(src))) {
-            // Source and destination each within one row, with room for
-            // whole chunks: the bytes past the string are rewritten by the
-            // codes that follow.
-            CopyChunks(d, Choose(code < 256, order.data() + (code & 0xFF), base + RunOffset(src)), length,
-                       code == kFirstFreeCode - 1 + j);
-            d += length;
+    // Entries from 65536 on cannot be named: their runs are not noted.
+    auto copy = [&]<bool kNote>(DWORD end) {
+        for (; j < end; j++) {
+            DWORD code = CodeAt(codeList, j);
+            uint64_t src = runs[code];
+            DWORD length = entries[code] & 0xFFFF;
+            DWORD room = static_cast<DWORD>(rowEnd - d);
+            if constexpr (kNote) runs[kFirstFreeCode + j] = MakeRun(static_cast<uint64_t>(d - base), room);
+            DWORD fit = std::min(room, RunRoom(src));  // no longer string stays within both rows
+            bool selfNamed = code == kFirstFreeCode - 1 + j;
+            const BYTE* s = base + RunOffset(src);
+            if (length <= fit) {
+                // Within a row, source and destination. With room for whole
+                // chunks, the bytes past the string are rewritten by the
+                // codes that follow.
+                if (Span(length) <= fit) {
+                    CopyChunks(d, s, length, selfNamed);
+                } else {
+                    CopyExact(d, s, selfNamed ? length - 1 : length);
+                    if (selfNamed) d[length - 1] = *s;
+                    if (code < 256 && room > RunRoom(src)) runs[code] = MakeRun(static_cast<uint64_t>(d - base), room);
+                }
+                d += length;
+            } else if (code < 256) {
+                // The first of its kind.
+                *d = order[code];
+                runs[code] = MakeRun(static_cast<uint64_t>(d - base), room);
+                d++;
+            } else if (RunRoom(src) != 0) {
+                // Across a row's end: piece by piece, each within a row of
+                // the source and of the destination.
+                DWORD srcRoom = RunRoom(src);
+                ptrdiff_t srcRow = static_cast<ptrdiff_t>(RunOffset(src)) - (rb - srcRoom);
+                BYTE first = *s;
+                for (DWORD n = selfNamed ? length - 1 : length; n > 0;) {
+                    if (d == rowEnd) {
+                        row += step;
+                        d = base + row;
+                        rowEnd = d + rb;
+                    }
+                    if (srcRoom == 0) {
+                        srcRow += step;
+                        s = base + srcRow;
+                        srcRoom = rb;
+                    }
+                    DWORD k = std::min({n, static_cast<DWORD>(rowEnd - d), srcRoom});
+                    CopyExact(d, s, k);
+                    d += k;
+                    s += k;
+                    srcRoom -= k;
+                    n -= k;
+                }
+                if (selfNamed) {
+                    if (d == rowEnd) {
+                        row += step;
+                        d = base + row;
+                        rowEnd = d + rb;
+                    }
+                    *d++ = first;
+                }
+            } else {
+                // From before the image: the string from its chain.
+                Place p{row, rb - room};
+                img.Forward(p, length);
+                WriteFromCodes(img, codeList, entries.get(), order, code, length, p);
+                if (j + 1 == codes) break;
+                row = p.row;
+                d = base + row + p.col;
+                rowEnd = base + row + rb;
+                continue;
+            }
             if (d == rowEnd && j + 1 < codes) {
                 row += step;
                 d = base + row;
                 rowEnd = d + rb;
             }
-            continue;
         }
-        Place p{row, rb - room};
-        if (code < 256) {
-            *d = order[code];
-            img.Forward(p, 1);
-        } else if (RunRoom(src) == 0) {
-            img.Forward(p, length);
-            WriteFromCodes(img, codeList, entries.get(), order, code, length, p);
-        } else {
-            DWORD srcCol = rb - RunRoom(src);
-            Place from{static_cast<ptrdiff_t>(RunOffset(src)) - srcCol, srcCol};
-            CopyAcrossRows(img, from, p, length, code == kFirstFreeCode - 1 + j);
-        }
-        if (j + 1 == codes) break;
-        row = p.row;
-        d = base + row + p.col;
-        rowEnd = base + row + rb;
-    }
+    };
+    copy.template operator()<true>(std::min(codes, kNamedCodes - kFirstFreeCode));
+    copy.template operator()<false>(codes);
     return LZW_DECODED;
 }
 

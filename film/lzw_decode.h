@@ -41,16 +41,15 @@ DWORD LzwTableSize(LONG recordSize);
 // slots). A stream longer than the image leaves its last bytes in it.
 //
 // Gives the same result and the same bytes as LzwDecodeReference, producing
-// the image front to back with block copies. The work table holds the codes,
-// 2 bytes each. Private memory, for a record that can hold n codes
-// ((size - 4) x 8 / 9) and e = min(n + 258, 65537) dictionary entries that a
-// code can name:
+// the image front to back with block copies. Private memory, for a record
+// whose stream can hold n codes (((size - 4) x 8 - 9) / 9) and
+// e = min(n + 258, 65537):
 // - a frame whose image is at most twice its code stream: 4e bytes, and a
 //   copy of the image (so at most twice the record's size) + 288 bytes;
 // - any other frame, and one whose stream turns out longer than its image:
-//   12e bytes.
-// So never more than 12 bytes per code the record can hold, 768 KiB at the
-// most, plus twice the record's size.
+//   12e bytes, the work table holding the codes (2 bytes each).
+// So at most 12 (n + 258) bytes and never more than 768 KiB, plus the copy
+// of the image, at most twice the record's size.
 WORD LzwDecode(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table,
                DWORD tableBytes, WORD depth);
 

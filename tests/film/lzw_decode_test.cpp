@@ -464,22 +464,23 @@ TEST(LzwDecodeMatchesReference, EncodedFramesOfEveryDepthAndLayout)
     for (int depth : kDepths) {
         for (int width : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100, 257}) {
             for (int rows : {0, 1, 2, 7, 40}) {
-                for (int kind = 0; kind < 3; kind++) {
-                    Layout l;
-                    l.depth = depth;
-                    l.width = width;
-                    l.rows = rows;
-                    l.extraPad = kind == 2 ? 5 : 0;
-                    l.bottomUp = kind != 1;
-                    // noise (decoded as the codes are read), few values in
-                    // runs (decoded in two passes), one value (a chain of
-                    // codes naming the entry being made)
-                    size_t n = static_cast<size_t>(l.RowBytes()) * static_cast<size_t>(rows);
+                // noise (which compresses little), a few values in runs, one
+                // value (a chain of codes each naming the entry being made)
+                for (int content = 0; content < 3; content++) {
+                    size_t n = static_cast<size_t>((depth * width + 7) / 8) * static_cast<size_t>(rows);
                     std::vector<uint8_t> image(n);
                     for (size_t i = 0; i < n; i++)
-                        image[i] = kind == 0 ? static_cast<uint8_t>(rng()) : kind == 1 ? static_cast<uint8_t>((i / 37) % 3) : 0x5C;
-                    std::string diff = CompareWithReference(RecordFromStream(film_writer::LzwEncode(image)), l);
-                    ASSERT_EQ(diff, "") << "kind " << kind;
+                        image[i] = content == 0 ? static_cast<uint8_t>(rng()) : content == 1 ? static_cast<uint8_t>((i / 37) % 3) : 0x5C;
+                    std::vector<uint8_t> record = RecordFromStream(film_writer::LzwEncode(image));
+                    for (int layout = 0; layout < 3; layout++) {
+                        Layout l;
+                        l.depth = depth;
+                        l.width = width;
+                        l.rows = rows;
+                        l.extraPad = layout == 2 ? 5 : 0;
+                        l.bottomUp = layout != 1;
+                        ASSERT_EQ(CompareWithReference(record, l), "") << "content " << content;
+                    }
                 }
             }
         }

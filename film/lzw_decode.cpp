@@ -19,7 +19,10 @@
 //   stream) is decoded as the codes are read, into a private buffer of the
 //   image's size, and copied into the rows at the end;
 // - any other frame is read first, noting each code and each entry's length;
-//   a second pass then copies straight into the rows.
+//   a second pass then copies straight into the rows, piece by piece where
+//   a string crosses a row's end, and from the chain of codes where it
+//   starts before the image (whose first bytes are not kept anywhere when
+//   the stream is longer than the image).
 // The first way gives up, for the second, on a stream longer than the image,
 // and when there is no memory for the copy.
 //

@@ -1,9 +1,11 @@
-// Decoding speed of LzwDecode, and of giflib on the same frames encoded as
-// GIF, in one run so that the ratio can be read off it.
+// Decoding speed of LzwDecode, of the reference decoder and of giflib on the
+// same frames encoded as GIF, in one run, which ends with the ratios of
+// their times.
 //
 // Sets: a cartoon-like 8-bit animation of 320 x 256 (flat colours, black
-// outlines, moving shapes), 640 x 480 frames of 8-bit noise, and a 1-bit
-// 640 x 480 animation (outlines and dithered fills). Each benchmark decodes
+// outlines, moving shapes; about 38 bytes per code), 640 x 480 frames of
+// 8-bit noise (about 1.5 bytes per code), and a 1-bit 640 x 480 animation
+// (outlines and dithered fills; about 18 bytes, 143 pixels, per code). Each benchmark decodes
 // the set's frames in turn; bytes/s counts the bytes each decoder delivers
 // (packed rows for ours, one byte per pixel for giflib), items/s counts
 // pixels, which is the figure to compare.
@@ -14,8 +16,11 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,6 +66,10 @@ std::vector<uint8_t> CartoonFrame(int w, int h, int f)
     Disc(p, w, h, 250 - 7 * f, h * 2 / 3 - 20, 18, 155, 0);    // head
     Disc(p, w, h, 243 - 7 * f, h * 2 / 3 - 24, 4, 255, 0);     // eye
     Box(p, w, h, 235 - 7 * f, h * 2 / 3 - 2, 30, 40, 99, 0);    // body
+    for (int c = 0; c < 3; c++) Disc(p, w, h, 120 + 70 * c - 3 * f, 30 + 12 * c, 14, 250, 240);  // clouds
+    for (int x = 4 - f % 12; x < w; x += 12) Box(p, w, h, x, h * 2 / 3 + 30, 5, 22, 60, 0);    // fence
+    Box(p, w, h, 38 + 9 * f, h * 2 / 3 - 52, 12, 12, 230, 0);   // window
+    Box(p, w, h, 76 + 9 * f, h * 2 / 3 - 52, 12, 12, 230, 0);   // window
     return p;
 }
 
@@ -169,6 +178,26 @@ bool DecodeGif(const std::vector<uint8_t>& file, std::vector<uint8_t>& out)
 
 // ---- our decoder's destination -----------------------------------------------
 
+using Decoder = WORD (*)(const BYTE*, int16_t, WORD, WORD, BYTE*, DWORD*, DWORD, WORD);
+
+// The number of codes in a frame record, the end code left out.
+size_t CountCodes(const std::vector<uint8_t>& record)
+{
+    const uint8_t* stream = record.data() + 4;
+    uint64_t bits = 8ull * (record.size() - 4);
+    uint64_t bit = 9;
+    unsigned width = 9;
+    size_t codes = 0;
+    while (bit + width <= bits) {
+        uint32_t code = 0;
+        for (unsigned i = 0; i < width; i++, bit++) code |= ((stream[bit / 8] >> (bit % 8)) & 1u) << i;
+        if (code == 256) break;
+        codes++;
+        if (256 + codes >= (1ull << width)) width++;
+    }
+    return codes;
+}
+
 struct Bitmap {
     Bitmap(int w, int h, int depth)
     {
@@ -177,11 +206,11 @@ struct Bitmap {
         rows = h;
         bits.assign(static_cast<size_t>(stride) * h, 0);
     }
-    WORD Decode(const std::vector<uint8_t>& record, std::vector<DWORD>& table, int depth)
+    WORD Decode(const std::vector<uint8_t>& record, std::vector<DWORD>& table, int depth, Decoder decoder = &LzwDecode)
     {
         DWORD tableBytes = LzwTableSize(static_cast<LONG>(record.size()));
         if (table.size() < tableBytes / 4) table.resize(tableBytes / 4);
-        return LzwDecode(record.data(), static_cast<int16_t>(-stride), static_cast<WORD>(stride - rowBytes),
+        return decoder(record.data(), static_cast<int16_t>(-stride), static_cast<WORD>(stride - rowBytes),
                          static_cast<WORD>(rows), bits.data() + static_cast<size_t>(rows - 1) * stride, table.data(),
                          tableBytes, static_cast<WORD>(depth));
     }
@@ -227,17 +256,19 @@ const FrameSet& LineArt()
     return s;
 }
 
-// Both decoders must give back the set's pixels before they are timed.
+// Every decoder must give back the set's pixels before they are timed.
 bool Check(const FrameSet& s)
 {
-    Bitmap b(s.width, s.height, s.depth);
     std::vector<DWORD> table;
     std::vector<uint8_t> gif(static_cast<size_t>(s.width) * s.height);
     for (size_t f = 0; f < s.pixels.size(); f++) {
-        if (b.Decode(s.records[f], table, s.depth) != LZW_DECODED) return false;
-        for (int y = 0; y < s.height; y++)
-            for (int x = 0; x < s.width; x++)
-                if (b.Pixel(x, y, s.depth) != s.pixels[f][static_cast<size_t>(y) * s.width + x]) return false;
+        for (Decoder decoder : {&LzwDecode, &LzwDecodeReference}) {
+            Bitmap b(s.width, s.height, s.depth);
+            if (b.Decode(s.records[f], table, s.depth, decoder) != LZW_DECODED) return false;
+            for (int y = 0; y < s.height; y++)
+                for (int x = 0; x < s.width; x++)
+                    if (b.Pixel(x, y, s.depth) != s.pixels[f][static_cast<size_t>(y) * s.width + x]) return false;
+        }
         if (!DecodeGif(s.gifs[f], gif) || gif != s.pixels[f]) return false;
     }
     return true;
@@ -250,9 +281,8 @@ void Sizes(benchmark::State& state, const FrameSet& s, bool gif)
     state.counters["compressed_bytes_per_frame"] = static_cast<double>(compressed) / static_cast<double>(s.pixels.size());
 }
 
-void BM_LzwDecode(benchmark::State& state, const FrameSet& (*set)())
+void RunOurs(benchmark::State& state, const FrameSet& s, Decoder decoder)
 {
-    const FrameSet& s = set();
     if (!Check(s)) {
         state.SkipWithError("the frames do not decode back");
         return;
@@ -261,14 +291,22 @@ void BM_LzwDecode(benchmark::State& state, const FrameSet& (*set)())
     std::vector<DWORD> table;
     size_t f = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(b.Decode(s.records[f], table, s.depth));
+        benchmark::DoNotOptimize(b.Decode(s.records[f], table, s.depth, decoder));
         benchmark::ClobberMemory();
         f = (f + 1) % s.records.size();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * b.rowBytes * b.rows);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * s.width * s.height);
     Sizes(state, s, false);
+    size_t codes = 0;
+    for (const auto& r : s.records) codes += CountCodes(r);
+    double frames = static_cast<double>(s.records.size());
+    state.counters["bytes_per_code"] = frames * b.rowBytes * b.rows / static_cast<double>(codes);
+    state.counters["pixels_per_code"] = frames * s.width * s.height / static_cast<double>(codes);
 }
+
+void BM_LzwDecode(benchmark::State& state, const FrameSet& (*set)()) { RunOurs(state, set(), &LzwDecode); }
+void BM_LzwDecodeReference(benchmark::State& state, const FrameSet& (*set)()) { RunOurs(state, set(), &LzwDecodeReference); }
 
 void BM_GifDecode(benchmark::State& state, const FrameSet& (*set)())
 {
@@ -289,13 +327,68 @@ void BM_GifDecode(benchmark::State& state, const FrameSet& (*set)())
     Sizes(state, s, true);
 }
 
+const char* const kSets[] = {"cartoon_8bit_320x256", "noise_8bit_640x480", "lineart_1bit_640x480"};
+
 BENCHMARK_CAPTURE(BM_LzwDecode, cartoon_8bit_320x256, Cartoon);
+BENCHMARK_CAPTURE(BM_LzwDecodeReference, cartoon_8bit_320x256, Cartoon);
 BENCHMARK_CAPTURE(BM_GifDecode, cartoon_8bit_320x256, Cartoon);
 BENCHMARK_CAPTURE(BM_LzwDecode, noise_8bit_640x480, Noise);
+BENCHMARK_CAPTURE(BM_LzwDecodeReference, noise_8bit_640x480, Noise);
 BENCHMARK_CAPTURE(BM_GifDecode, noise_8bit_640x480, Noise);
 BENCHMARK_CAPTURE(BM_LzwDecode, lineart_1bit_640x480, LineArt);
+BENCHMARK_CAPTURE(BM_LzwDecodeReference, lineart_1bit_640x480, LineArt);
 BENCHMARK_CAPTURE(BM_GifDecode, lineart_1bit_640x480, LineArt);
+
+// The console output, and each benchmark's CPU time per frame (the median
+// over repetitions) for the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) m_times[r.run_name.str()].push_back(r.GetAdjustedCPUTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Median CPU time of the benchmark, or 0 when it did not run.
+    double Time(const std::string& name) const
+    {
+        auto it = m_times.find(name);
+        if (it == m_times.end()) return 0;
+        std::vector<double> t = it->second;
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_times;
+};
+
+void PrintRatios(const RatioReporter& r)
+{
+    std::printf("\nRatios of CPU time per frame (higher: LzwDecode faster)\n");
+    std::printf("%-24s %16s %16s %16s\n", "set", "giflib/LzwDecode", "giflib/reference", "reference/LzwDecode");
+    for (const char* set : kSets) {
+        double ours = r.Time(std::string("BM_LzwDecode/") + set);
+        double reference = r.Time(std::string("BM_LzwDecodeReference/") + set);
+        double gif = r.Time(std::string("BM_GifDecode/") + set);
+        auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
+        if (ours == 0 && reference == 0 && gif == 0) continue;
+        std::printf("%-24s %15.2fx %15.2fx %18.2fx\n", set, ratio(gif, ours), ratio(gif, reference), ratio(reference, ours));
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintRatios(reporter);
+    return 0;
+}

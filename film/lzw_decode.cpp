@@ -1,11 +1,536 @@
 // LzwTableSize, LzwDecode.
+//
+// LzwDecode produces the image front to back with block copies. Every
+// dictionary entry's string already stands in the output: entry K (K >= 257)
+// is made after the code numbered K - 257 and before the one numbered
+// K - 256, and its string is the first code's string followed by the first
+// byte of the second one's, which is exactly the len(K) bytes that start
+// where code K - 257 starts. So each code is one copy from an earlier place
+// of the output (a literal, one byte), once the place where each code starts
+// is known.
+//
+// A copy never overlaps its source but in one case: a code naming the entry
+// being made (K = 256 + its own number). Then the source ends at the copy's
+// first byte, which is also the copy's last byte.
+//
+// Nothing may be written before the whole stream has been read and found
+// good, so there are two ways:
+// - a frame that compresses little (the image no larger than twice the code
+//   stream) is decoded as the codes are read, into a private buffer of the
+//   image's size, and copied into the rows at the end;
+// - any other frame is read first, noting each code and each entry's length;
+//   a second pass then copies straight into the rows, piece by piece where
+//   a string crosses a row's end, and from the chain of codes where it
+//   starts before the image (whose first bytes are not kept anywhere when
+//   the stream is longer than the image).
+// The first way gives up, for the second, on a stream longer than the image,
+// and when there is no memory for the copy.
+//
+// The film's pixel order within a byte becomes the bitmap's by a table
+// lookup: on each literal in the second way, which copies bytes already
+// turned, and row by row at the end of the first.
+//
+// The memory each way takes is in lzw_decode.h.
 #include "film/lzw_decode.h"
+
+#include "film/film_file.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace {
 
 constexpr DWORD kLiteralSlots = 257;
 constexpr DWORD kSlotsPerStep = 512;
 constexpr DWORD kBytesPerStep = 576;
+
+constexpr DWORD kEndCode = 256;
+constexpr DWORD kFirstFreeCode = 257;
+constexpr DWORD kNamedCodes = 0x10000;  // a code must fit 16 bits
+constexpr unsigned kSkippedBits = 9;
+constexpr unsigned kFirstWidth = 9;
+constexpr DWORD kRecordHeaderBytes = 4;
+constexpr DWORD kChunk = 16;                 // bytes moved at a time by a copy
+constexpr uint64_t kLinearImagePerStreamByte = 2;
+constexpr WORD kGaveUp = 0xFFFF;             // not a result: the first way gave up
+
+DWORD Span(DWORD length) { return (length + kChunk - 1) & ~(kChunk - 1); }
+
+void Copy16(BYTE* d, const BYTE* s)
+{
+    BYTE t[kChunk];
+    std::memcpy(t, s, kChunk);
+    std::memcpy(d, t, kChunk);
+}
+
+// Copies length bytes from s to d in whole chunks, so up to 15 bytes more.
+// The bytes that matter never overlap: the source's first length bytes end
+// at or before d, but for a code naming the entry being made, whose last
+// byte, the source's first, is put in afterwards.
+void CopyChunks(BYTE* d, const BYTE* s, DWORD length, bool selfNamed)
+{
+    Copy16(d, s);
+    for (DWORD i = kChunk; i < length; i += kChunk) Copy16(d + i, s + i);
+    if (selfNamed) d[length - 1] = *s;
+}
+
+// Copies n bytes, sizeof(T) <= n <= 2 sizeof(T), as two words that may
+// overlap, both read before either is written.
+template <class T>
+void CopyEnds(BYTE* d, const BYTE* s, DWORD n)
+{
+    T a, b;
+    std::memcpy(&a, s, sizeof a);
+    std::memcpy(&b, s + n - sizeof b, sizeof b);
+    std::memcpy(d, &a, sizeof a);
+    std::memcpy(d + n - sizeof b, &b, sizeof b);
+}
+
+// Copies exactly n bytes; s and d do not overlap. Inlined: it runs once or
+// more for a good part of the codes.
+[[gnu::always_inline]] inline void CopyExact(BYTE* d, const BYTE* s, DWORD n)
+{
+    if (n >= kChunk) {
+        for (DWORD i = 0; i + kChunk < n; i += kChunk) Copy16(d + i, s + i);
+        Copy16(d + n - kChunk, s + n - kChunk);
+    } else if (n >= 8) {
+        CopyEnds<uint64_t>(d, s, n);
+    } else if (n >= 4) {
+        CopyEnds<uint32_t>(d, s, n);
+    } else {
+        for (DWORD i = 0; i < n; i++) d[i] = s[i];
+    }
+}
+
+// ---- pixel order ---------------------------------------------------------
+
+// A film byte in the bitmap's pixel order (the film's leftmost pixel is in
+// the least significant bits, the bitmap's in the most significant ones); a
+// 2-bit byte follows the same rule. Deeper pixels are whole bytes.
+using OrderTable = std::array<BYTE, 256>;
+
+constexpr OrderTable MakeOrderTable(unsigned depth)
+{
+    OrderTable t{};
+    for (unsigned b = 0; b < 256; b++) {
+        unsigned r = 0;
+        for (unsigned i = 0; i < 8; i += depth) r |= ((b >> i) & ((1u << depth) - 1)) << (8 - depth - i);
+        t[b] = static_cast<BYTE>(r);
+    }
+    return t;
+}
+
+constexpr OrderTable kOrder1 = MakeOrderTable(1);
+constexpr OrderTable kOrder2 = MakeOrderTable(2);
+constexpr OrderTable kOrder4 = MakeOrderTable(4);
+constexpr OrderTable kOrder8 = MakeOrderTable(8);
+
+const OrderTable& OrderFor(WORD depth)
+{
+    switch (depth) {
+    case 1: return kOrder1;
+    case 2: return kOrder2;
+    case 4: return kOrder4;
+    default: return kOrder8;
+    }
+}
+
+// ---- reading the codes ---------------------------------------------------
+
+uint64_t Load64(const BYTE* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// The code stream, read least significant bit first. Codes are fetched
+// with one 8-byte load while 8 bytes remain from the code's first byte, and
+// byte by byte near the end; nothing past the stream is read.
+struct CodeStream {
+    CodeStream(const BYTE* p, DWORD n) : bytes(p), size(n), bits(8ull * n), fastEnd(n >= 8 ? 8ull * (n - 7) : 0) {}
+
+    const BYTE* bytes;
+    DWORD size;
+    uint64_t bits;
+    uint64_t fastEnd;  // a code that starts before this bit is one load away
+    uint64_t bit = kSkippedBits;
+
+    DWORD Fetch(uint64_t at, DWORD mask) const { return static_cast<DWORD>(Load64(bytes + (at >> 3)) >> (at & 7)) & mask; }
+    DWORD FetchNearEnd(uint64_t at, DWORD mask) const
+    {
+        uint64_t v = 0;
+        for (uint64_t i = at >> 3, k = 0; i < size && k < 8; i++, k++) v |= static_cast<uint64_t>(bytes[i]) << (8 * k);
+        return static_cast<DWORD>(v >> (at & 7)) & mask;
+    }
+};
+
+// Reads the codes and hands each data code to step, with next (257 + the
+// code's number: the code reads entries below next - 1 and completes entry
+// next - 1), whether the code is next - 1 itself, and, as a template
+// argument, whether next is still a 16-bit code. Returns LZW_DECODED after
+// the end code, a failure, or kGaveUp when step says so; codesRead, the
+// number of data codes. maxNext: the table has room for codes below it.
+//
+// Codes of one width that fit the table and can be fetched with one load go
+// through a lean loop, which hands anything else (the end code, a bad code,
+// the table's end, the stream's end) to the full checks, one code at a time.
+template <bool kNamed, class Step>
+DWORD ReadRun(CodeStream& in, unsigned width, DWORD next, DWORD count, Step& outer, bool& gaveUp)
+{
+    Step step = outer;  // kept in registers
+    const BYTE* bytes = in.bytes;
+    DWORD mask = (1u << width) - 1;
+    uint64_t bit = in.bit;
+    DWORD stop = next + count;
+    for (; next != stop; next++) {
+        DWORD code = static_cast<DWORD>(Load64(bytes + (bit >> 3)) >> (bit & 7)) & mask;
+        // Codes from next on are not made yet; beyond 65535 none can be
+        // named.
+        if (code >= (kNamed ? next : kNamedCodes) || code == kEndCode) break;
+        if (!step.template Take<kNamed>(code, next, code == next - 1)) {
+            gaveUp = true;
+            break;
+        }
+        bit += width;
+    }
+    in.bit = bit;
+    outer = step;
+    return next;
+}
+
+template <class Step>
+WORD ReadCodes(CodeStream& in, DWORD maxNext, Step& step, DWORD* codesRead)
+{
+    DWORD next = kFirstFreeCode;
+    for (;;) {
+        // width = bit length of next - 1; it grows once next - 1 reaches 2^width.
+        unsigned width = static_cast<unsigned>(std::bit_width(next - 1));
+        uint64_t last = std::min<uint64_t>(1ull << width, maxNext);
+        uint64_t count = next <= last ? last - next + 1 : 0;
+        // Codes are at most 32 bits wide: a bound with no division.
+        count = in.bit < in.fastEnd ? std::min(count, (in.fastEnd - in.bit) / 32) : 0;
+        bool gaveUp = false;
+        next = width <= 16 ? ReadRun<true>(in, width, next, static_cast<DWORD>(count), step, gaveUp)
+                           : ReadRun<false>(in, width, next, static_cast<DWORD>(count), step, gaveUp);
+        if (gaveUp) return kGaveUp;
+        *codesRead = next - kFirstFreeCode;
+
+        // One code with every check, in this order.
+        width = static_cast<unsigned>(std::bit_width(next - 1));
+        DWORD mask = (1u << width) - 1;
+        if (in.bit + width > in.bits) return LZW_NO_END_CODE;
+        DWORD code = in.bit < in.fastEnd ? in.Fetch(in.bit, mask) : in.FetchNearEnd(in.bit, mask);
+        in.bit += width;
+        if (code >= kNamedCodes) return LZW_CODE_TOO_WIDE;
+        if (code != kEndCode && code >= next) return LZW_UNDEFINED_CODE;
+        if (next > maxNext) return LZW_TABLE_TOO_SMALL;
+        if (code == kEndCode) return LZW_DECODED;
+        bool selfNamed = code == next - 1;
+        bool taken = next <= kNamedCodes ? step.template Take<true>(code, next, selfNamed)
+                                         : step.template Take<false>(code, next, selfNamed);
+        if (!taken) return kGaveUp;
+        next++;
+    }
+}
+
+// ---- the first way: decoding as the codes are read -----------------------
+
+// out points at the image's first byte in a private buffer; the 256 byte
+// values and a chunk of slack stand before it, so that a literal is a copy.
+//
+// starts[257 + j] is the offset from out of code j's first byte, which is
+// where entry 257 + j's string starts; it ends with code j + 1's first
+// byte, so its length is starts[258 + j] - starts[257 + j] + 1. A literal's
+// "start" is its byte before out and its length comes out as 1 with the
+// same rule minus the 1, as starts[256] is one past the literals.
+constexpr DWORD kLiteralsBefore = 256 + kChunk;
+
+struct DecodeStep {
+    int32_t* starts;
+    BYTE* out;
+    DWORD at;    // bytes decoded
+    DWORD room;  // the image's bytes
+
+    template <bool kNamed>
+    bool Take(DWORD code, DWORD next, bool selfNamed)
+    {
+        if constexpr (kNamed) starts[next] = static_cast<int32_t>(at);
+        int32_t from = starts[code];
+        DWORD length = static_cast<DWORD>(starts[size_t{code} + 1] - from) + (code > kEndCode);
+        DWORD end = at + length;
+        if (end > room) return false;  // the stream is longer than the image
+        CopyChunks(out + at, out + from, length, selfNamed);
+        at = end;
+        return true;
+    }
+};
+
+WORD DecodeInOnePass(CodeStream in, DWORD maxNext, DWORD entryCount, DWORD imageBytes, BYTE* top, ptrdiff_t step,
+                     DWORD rowBytes, WORD rows, const OrderTable& order, bool reorder)
+{
+    std::unique_ptr<int32_t[]> starts(new (std::nothrow) int32_t[entryCount + 1]);
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[kLiteralsBefore + imageBytes + kChunk]);
+    if (!starts || !buffer) return kGaveUp;  // the second way needs no copy of the image
+    BYTE* out = buffer.get() + kLiteralsBefore;
+    for (DWORD i = 0; i <= 256; i++) {
+        buffer[i] = static_cast<BYTE>(i);
+        starts[i] = static_cast<int32_t>(i) - static_cast<int32_t>(kLiteralsBefore);
+    }
+    std::memset(buffer.get() + 256, 0, kChunk);
+
+    DecodeStep s{starts.get(), out, 0, imageBytes};
+    DWORD codes;
+    WORD result = ReadCodes(in, maxNext, s, &codes);
+    if (result != LZW_DECODED) return result;
+    if (s.at < imageBytes) return LZW_STREAM_TOO_SHORT;
+
+    for (WORD r = 0; r < rows; r++) {
+        BYTE* d = top + r * step;
+        const BYTE* from = out + static_cast<size_t>(r) * rowBytes;
+        if (reorder) {
+            for (DWORD i = 0; i < rowBytes; i++) d[i] = order[from[i]];
+        } else {
+            std::memcpy(d, from, rowBytes);
+        }
+    }
+    return LZW_DECODED;
+}
+
+// ---- the second way: read first, then copy within the rows ---------------
+
+// Per entry of the reading pass: its string's length in bits 0-15 and its
+// first byte in bits 16-23. The entry made after a code is that code's
+// entry + 1.
+struct IndexStep {
+    DWORD* entries;
+    BYTE* codes;  // 2 bytes per code, in order
+    uint64_t decoded;
+    DWORD before;  // the previous code's entry
+
+    template <bool kNamed>
+    bool Take(DWORD code, DWORD next, bool)
+    {
+        if constexpr (kNamed) entries[next - 1] = before + 1;
+        DWORD e = entries[code];
+        WORD c = static_cast<WORD>(code);
+        std::memcpy(codes + 2 * (next - kFirstFreeCode), &c, 2);
+        decoded += e & 0xFFFF;
+        before = e;
+        return true;
+    }
+};
+
+WORD CodeAt(const BYTE* codes, DWORD j)
+{
+    WORD c;
+    std::memcpy(&c, codes + 2 * j, 2);
+    return c;
+}
+
+// A place in the image: the offset of its row from the lowest destination
+// row, and its column.
+struct Place {
+    ptrdiff_t row;
+    DWORD col;
+};
+
+// The image's rows, for the copies that do not fit within one row.
+struct Rows {
+    BYTE* base;      // the lowest destination row
+    ptrdiff_t step;  // from an image row to the next lower one
+    DWORD bytes;     // pixel bytes of a row
+
+    BYTE* At(Place p) const { return base + p.row + p.col; }
+    void Forward(Place& p, DWORD n) const
+    {
+        p.col += n;
+        while (p.col >= bytes) {
+            p.col -= bytes;
+            p.row += step;
+        }
+    }
+    void Back(Place& p) const
+    {
+        if (p.col == 0) {
+            p.col = bytes;
+            p.row -= step;
+        }
+        p.col--;
+    }
+};
+
+// Writes the last n bytes of code's string (n at most its length) so that
+// they end just before `end`, from the last byte back: entry K ends with the
+// first byte of code K - 256 and starts with the string of code K - 257.
+void WriteFromCodes(const Rows& rows, const BYTE* codes, const DWORD* entries, const OrderTable& order, DWORD code,
+                    DWORD n, Place end)
+{
+    for (DWORD i = 0; i < n; i++) {
+        rows.Back(end);
+        BYTE b;
+        if (code < 256) {
+            b = static_cast<BYTE>(code);
+        } else {
+            b = static_cast<BYTE>(entries[CodeAt(codes, code - 256)] >> 16);
+            code = CodeAt(codes, code - kFirstFreeCode);
+        }
+        *rows.At(end) = order[b];
+    }
+}
+
+// Per entry of the copying pass: where its string stands in the image.
+// Bits 0-31: offset of its first byte from the lowest destination row;
+// bits 32-63: its room, the bytes from its first one to the end of its row,
+// 0 when the string starts before the image. A literal stands where one of
+// its kind was last written singly (room 0 before the first).
+uint64_t MakeRun(uint64_t offset, uint64_t room) { return offset | (room << 32); }
+DWORD RunOffset(uint64_t r) { return static_cast<DWORD>(r); }
+DWORD RunRoom(uint64_t r) { return static_cast<DWORD>(r >> 32); }
+
+WORD DecodeInTwoPasses(CodeStream in, DWORD maxNext, DWORD entryCount, uint64_t imageBytes, BYTE* top,
+                       ptrdiff_t step, DWORD rb, WORD rows, DWORD* table, const OrderTable& order)
+{
+    // Reading: every code, and each entry's length and first byte.
+    std::unique_ptr<DWORD[]> entries(new (std::nothrow) DWORD[entryCount]);
+    if (!entries) return LZW_NO_MEMORY;
+    for (DWORD i = 0; i < 256; i++) entries[i] = (i << 16) | 1;
+    BYTE* codeList = reinterpret_cast<BYTE*>(table);
+    IndexStep index{entries.get(), codeList, 0, 0xFFFFFFFF};  // the first code makes an empty entry
+    DWORD codes;
+    WORD result = ReadCodes(in, maxNext, index, &codes);
+    if (result != LZW_DECODED) return result;
+    if (index.decoded < imageBytes) return LZW_STREAM_TOO_SHORT;
+    if (imageBytes == 0) return LZW_DECODED;
+
+    // Copying, front to back.
+    DWORD runSlots = std::min<DWORD>(kFirstFreeCode + codes, kNamedCodes);
+    std::unique_ptr<uint64_t[]> runs(new (std::nothrow) uint64_t[runSlots]);
+    if (!runs) return LZW_NO_MEMORY;
+    ptrdiff_t lowest = step < 0 ? static_cast<ptrdiff_t>(rows - 1) * step : 0;  // from the top row
+    const Rows img{top + lowest, step, rb};
+    BYTE* const base = img.base;
+    for (DWORD i = 0; i < 256; i++) runs[i] = MakeRun(0, 0);
+    auto note = [&](DWORD j, uint64_t run) {
+        if (kFirstFreeCode + j < kNamedCodes) runs[kFirstFreeCode + j] = run;
+    };
+
+    // The codes wholly before the image, and the one that the image's first
+    // byte cuts, leave nothing to copy from.
+    Place at{-lowest, 0};
+    uint64_t skip = index.decoded - imageBytes;
+    DWORD j = 0;
+    uint64_t pos = 0;
+    for (; j < codes; j++) {
+        DWORD code = CodeAt(codeList, j);
+        DWORD length = entries[code] & 0xFFFF;
+        if (pos + length > skip) {
+            if (pos < skip) {
+                DWORD n = static_cast<DWORD>(pos + length - skip);
+                img.Forward(at, n);
+                WriteFromCodes(img, codeList, entries.get(), order, code, n, at);
+                note(j, MakeRun(0, 0));
+                j++;
+            }
+            break;
+        }
+        note(j, MakeRun(0, 0));
+        pos += length;
+    }
+
+    if (j == codes) return LZW_DECODED;
+    ptrdiff_t row = at.row;  // the current row's first byte, from base
+    BYTE* d = base + row + at.col;
+    BYTE* rowEnd = base + row + rb;
+    // Entries from 65536 on cannot be named: their runs are not noted.
+    auto copy = [&]<bool kNote>(DWORD end) {
+        for (; j < end; j++) {
+            DWORD code = CodeAt(codeList, j);
+            uint64_t src = runs[code];
+            DWORD length = entries[code] & 0xFFFF;
+            DWORD room = static_cast<DWORD>(rowEnd - d);
+            if constexpr (kNote) runs[kFirstFreeCode + j] = MakeRun(static_cast<uint64_t>(d - base), room);
+            DWORD fit = std::min(room, RunRoom(src));  // no longer string stays within both rows
+            bool selfNamed = code == kFirstFreeCode - 1 + j;
+            const BYTE* s = base + RunOffset(src);
+            if (length <= fit) {
+                // Within a row, source and destination. With room for whole
+                // chunks, the bytes past the string are rewritten by the
+                // codes that follow.
+                if (Span(length) <= fit) {
+                    CopyChunks(d, s, length, selfNamed);
+                } else {
+                    CopyExact(d, s, selfNamed ? length - 1 : length);
+                    if (selfNamed) d[length - 1] = *s;
+                    if (code < 256 && room > RunRoom(src)) runs[code] = MakeRun(static_cast<uint64_t>(d - base), room);
+                }
+                d += length;
+            } else if (code < 256) {
+                // The first of its kind.
+                *d = order[code];
+                runs[code] = MakeRun(static_cast<uint64_t>(d - base), room);
+                d++;
+            } else if (RunRoom(src) != 0) {
+                // Across a row's end: piece by piece, each within a row of
+                // the source and of the destination.
+                DWORD srcRoom = RunRoom(src);
+                ptrdiff_t srcRow = static_cast<ptrdiff_t>(RunOffset(src)) - (rb - srcRoom);
+                BYTE first = *s;
+                for (DWORD n = selfNamed ? length - 1 : length; n > 0;) {
+                    if (d == rowEnd) {
+                        row += step;
+                        d = base + row;
+                        rowEnd = d + rb;
+                    }
+                    if (srcRoom == 0) {
+                        srcRow += step;
+                        s = base + srcRow;
+                        srcRoom = rb;
+                    }
+                    DWORD k = std::min({n, static_cast<DWORD>(rowEnd - d), srcRoom});
+                    CopyExact(d, s, k);
+                    d += k;
+                    s += k;
+                    srcRoom -= k;
+                    n -= k;
+                }
+                if (selfNamed) {
+                    if (d == rowEnd) {
+                        row += step;
+                        d = base + row;
+                        rowEnd = d + rb;
+                    }
+                    *d++ = first;
+                }
+            } else {
+                // From before the image: the string from its chain.
+                Place p{row, rb - room};
+                img.Forward(p, length);
+                WriteFromCodes(img, codeList, entries.get(), order, code, length, p);
+                if (j + 1 == codes) break;
+                row = p.row;
+                d = base + row + p.col;
+                rowEnd = base + row + rb;
+                continue;
+            }
+            if (d == rowEnd && j + 1 < codes) {
+                row += step;
+                d = base + row;
+                rowEnd = d + rb;
+            }
+        }
+    };
+    copy.template operator()<true>(std::min(codes, kNamedCodes - kFirstFreeCode));
+    copy.template operator()<false>(codes);
+    return LZW_DECODED;
+}
 
 }  // namespace
 
@@ -24,5 +549,27 @@ DWORD LzwTableSize(LONG recordSize)
 WORD LzwDecode(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table,
                DWORD tableBytes, WORD depth)
 {
-    return LzwDecodeReference(record, rowStep, rowPad, rows, top, table, tableBytes, depth);
+    LONG rowBytes = std::abs(static_cast<LONG>(rowStep)) - rowPad;
+    if (rowBytes < 0) return LZW_BAD_LAYOUT;
+    uint64_t imageBytes = static_cast<uint64_t>(rows) * static_cast<uint64_t>(rowBytes);
+    if (tableBytes < 4 * kFirstFreeCode) return LZW_TABLE_TOO_SMALL;
+
+    DWORD recordSize = ReadDword(record);
+    DWORD streamBytes = recordSize > kRecordHeaderBytes ? recordSize - kRecordHeaderBytes : 0;
+    CodeStream in(record + kRecordHeaderBytes, streamBytes);
+
+    // Entries the codes can make and name: no more than the table holds, the
+    // stream's codes of 9 bits or more can make, or a 16-bit code can name.
+    DWORD maxNext = tableBytes / 4;
+    uint64_t streamCodes = in.bits > kSkippedBits ? (in.bits - kSkippedBits) / kFirstWidth : 0;
+    DWORD entryCount = static_cast<DWORD>(std::min<uint64_t>({maxNext, kFirstFreeCode + streamCodes, kNamedCodes}));
+
+    const OrderTable& order = OrderFor(depth);
+    if (imageBytes > 0 && imageBytes <= kLinearImagePerStreamByte * streamBytes) {
+        WORD result = DecodeInOnePass(in, maxNext, entryCount, static_cast<DWORD>(imageBytes), top, rowStep,
+                                      static_cast<DWORD>(rowBytes), rows, order, &order != &kOrder8);
+        if (result != kGaveUp) return result;
+    }
+    return DecodeInTwoPasses(in, maxNext, entryCount, imageBytes, top, rowStep, static_cast<DWORD>(rowBytes), rows,
+                             table, order);
 }

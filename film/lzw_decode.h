@@ -39,6 +39,17 @@ DWORD LzwTableSize(LONG recordSize);
 // destination row are left alone, and each row's pixel data is |rowStep| -
 // rowPad bytes long. table is a work table of tableBytes bytes (32-bit
 // slots). A stream longer than the image leaves its last bytes in it.
+//
+// Gives the same result and the same bytes as LzwDecodeReference, producing
+// the image front to back with block copies. Private memory, for a record
+// whose stream can hold n codes (((size - 4) x 8 - 9) / 9) and
+// e = min(n + 258, 65537):
+// - a frame whose image is at most twice its code stream: 4e bytes, and a
+//   copy of the image (so at most twice the record's size) + 288 bytes;
+// - any other frame, and one whose stream turns out longer than its image:
+//   12e bytes, the work table holding the codes (2 bytes each).
+// So at most 12 (n + 258) bytes and never more than 768 KiB, plus the copy
+// of the image, at most twice the record's size.
 WORD LzwDecode(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table,
                DWORD tableBytes, WORD depth);
 

@@ -331,4 +331,280 @@ TEST_P(LzwDecoder, RoundTripsThroughTheEncoder)
 INSTANTIATE_TEST_SUITE_P(Decoders, LzwDecoder, ::testing::Values(&LzwDecode, &LzwDecodeReference),
                          [](const auto& info) { return info.index == 0 ? std::string("LzwDecode") : std::string("Reference"); });
 
+
+// ---- LzwDecode against the reference decoder ---------------------------------
+//
+// Each case decodes the same record with both decoders into destinations
+// filled with the same random bytes, with a margin before and after the rows,
+// and compares the results and every byte of the destinations. Records and
+// work tables end right before a guard page.
+
+struct Layout {
+    int depth = 8;
+    int width = 1;        // pixels
+    int rows = 1;
+    int extraPad = 0;     // bytes of padding beyond the 4-byte rounding
+    bool bottomUp = true; // rowStep = -stride, as the frame bitmap has it
+
+    int RowBytes() const { return (depth * width + 7) / 8; }
+    int Stride() const { return ((RowBytes() + 3) & ~3) + extraPad; }
+};
+
+struct Outcome {
+    WORD result;
+    std::vector<uint8_t> bytes;
+};
+
+constexpr size_t kMargin = 64;
+
+Outcome Decode(Decoder decoder, const GuardedBytes& record, const Layout& l, DWORD tableBytes, uint32_t poison)
+{
+    size_t stride = static_cast<size_t>(l.Stride());
+    std::vector<uint8_t> bytes(2 * kMargin + stride * static_cast<size_t>(l.rows > 0 ? l.rows : 1));
+    std::mt19937 fill(poison);
+    for (auto& b : bytes) b = static_cast<uint8_t>(fill());
+    GuardedBytes table(std::vector<uint8_t>((tableBytes + 3) & ~3u, 0x5A));
+    BYTE* top = bytes.data() + kMargin + (l.bottomUp && l.rows > 0 ? (l.rows - 1) * stride : 0);
+    WORD result = decoder(record.data(), static_cast<int16_t>(l.bottomUp ? -l.Stride() : l.Stride()),
+                          static_cast<WORD>(l.Stride() - l.RowBytes()), static_cast<WORD>(l.rows), top,
+                          reinterpret_cast<DWORD*>(table.data()), tableBytes, static_cast<WORD>(l.depth));
+    return {result, bytes};
+}
+
+// An empty string when both decoders agree, else what differs.
+std::string CompareWithReference(const std::vector<uint8_t>& record, const Layout& l, long tableBytes = -1)
+{
+    DWORD bytes = tableBytes < 0 ? LzwTableSize(static_cast<LONG>(record.size())) : static_cast<DWORD>(tableBytes);
+    GuardedBytes guarded(record);
+    uint32_t poison = static_cast<uint32_t>(record.size() * 31 + l.width);
+    Outcome fast = Decode(&LzwDecode, guarded, l, bytes, poison);
+    Outcome reference = Decode(&LzwDecodeReference, guarded, l, bytes, poison);
+    std::string where = " (depth " + std::to_string(l.depth) + ", " + std::to_string(l.width) + " x " +
+                        std::to_string(l.rows) + ", pad " + std::to_string(l.extraPad) +
+                        (l.bottomUp ? ", bottom-up" : ", top-down") + ", table " + std::to_string(bytes) + ")";
+    if (fast.result != reference.result)
+        return "result " + std::to_string(fast.result) + ", reference " + std::to_string(reference.result) + where;
+    for (size_t i = 0; i < fast.bytes.size(); i++)
+        if (fast.bytes[i] != reference.bytes[i])
+            return "byte " + std::to_string(static_cast<long>(i) - static_cast<long>(kMargin)) + " of the rows differs" + where;
+    return "";
+}
+
+// Random valid codes: literals, entries already made and now and then the
+// entry being made, no string longer than maxLength. Keeps the lengths, so
+// that the decoded size is known.
+class CodeGen {
+public:
+    CodeGen(unsigned seed, uint64_t maxLength) : m_rng(seed), m_maxLength(maxLength) {}
+
+    // Percentages of literals and of codes naming the entry being made.
+    void Add(size_t count, int literals, int selfNamed)
+    {
+        for (size_t k = 0; k < count; k++) {
+            uint32_t j = static_cast<uint32_t>(m_codes.size());
+            int roll = static_cast<int>(m_rng() % 100);
+            uint32_t code = m_rng() % 256;
+            if (j > 0 && roll < selfNamed && j + 256 < 65536) code = 256 + j;
+            else if (j > 1 && roll >= selfNamed + literals) code = 257 + m_rng() % std::min<uint32_t>(j - 1, 65536 - 257);
+            Push(code);
+        }
+    }
+    // Literals until the decoded size is a multiple of n.
+    void PadTo(uint64_t n)
+    {
+        while (m_decoded % n != 0) Push(m_rng() % 256);
+    }
+    void Push(uint32_t code)
+    {
+        uint32_t j = static_cast<uint32_t>(m_codes.size());
+        if (j > 0) m_length.push_back(LengthOf(m_codes.back()) + 1);  // entry 256 + j
+        else m_length.push_back(0);
+        if (LengthOf(code) > m_maxLength) code = m_rng() % 256;
+        m_codes.push_back(code);
+        m_decoded += LengthOf(code);
+    }
+    const std::vector<uint32_t>& Codes() const { return m_codes; }
+    uint64_t Decoded() const { return m_decoded; }
+    std::mt19937& Rng() { return m_rng; }
+
+private:
+    uint64_t LengthOf(uint32_t code) const { return code < 256 ? 1 : m_length[code - 256]; }
+
+    std::mt19937 m_rng;
+    uint64_t m_maxLength;
+    std::vector<uint32_t> m_codes;
+    std::vector<uint64_t> m_length;  // of entry 256 + i
+    uint64_t m_decoded = 0;
+};
+
+std::vector<uint8_t> RecordOf(std::vector<uint32_t> codes)
+{
+    codes.push_back(256);
+    return RecordFromStream(Stream(codes));
+}
+
+// A layout of the depth whose rows hold about rowBytes bytes; rows to fill
+// `decoded` bytes (rounded down).
+Layout LayoutFor(std::mt19937& rng, int depth, int rowBytes, uint64_t decoded)
+{
+    Layout l;
+    l.depth = depth;
+    l.width = std::max(1, rowBytes * 8 / depth - static_cast<int>(rng() % (depth < 8 ? 8 / depth : 1)));
+    l.rows = static_cast<int>(std::min<uint64_t>(decoded / l.RowBytes(), 2000));
+    l.extraPad = rng() % 4 == 0 ? static_cast<int>(rng() % 9) : 0;
+    l.bottomUp = rng() % 3 != 0;
+    return l;
+}
+
+constexpr int kDepths[] = {1, 2, 4, 8, 16, 24, 32};
+
+TEST(LzwDecodeMatchesReference, EncodedFramesOfEveryDepthAndLayout)
+{
+    std::mt19937 rng(11);
+    for (int depth : kDepths) {
+        for (int width : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 100, 257}) {
+            for (int rows : {0, 1, 2, 7, 40}) {
+                // noise (which compresses little), a few values in runs, one
+                // value (a chain of codes each naming the entry being made)
+                for (int content = 0; content < 3; content++) {
+                    size_t n = static_cast<size_t>((depth * width + 7) / 8) * static_cast<size_t>(rows);
+                    std::vector<uint8_t> image(n);
+                    for (size_t i = 0; i < n; i++)
+                        image[i] = content == 0 ? static_cast<uint8_t>(rng()) : content == 1 ? static_cast<uint8_t>((i / 37) % 3) : 0x5C;
+                    std::vector<uint8_t> record = RecordFromStream(film_writer::LzwEncode(image));
+                    for (int layout = 0; layout < 3; layout++) {
+                        Layout l;
+                        l.depth = depth;
+                        l.width = width;
+                        l.rows = rows;
+                        l.extraPad = layout == 2 ? 5 : 0;
+                        l.bottomUp = layout != 1;
+                        ASSERT_EQ(CompareWithReference(record, l), "") << "content " << content;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(LzwDecodeMatchesReference, RandomCodeStreams)
+{
+    struct Mix {
+        int literals, selfNamed;
+        uint64_t maxLength;
+    } mixes[] = {{90, 0, 1000}, {40, 2, 1000}, {5, 5, 5000}, {0, 30, 300}, {50, 0, 3}};
+    for (unsigned seed = 1; seed <= 60; seed++) {
+        const Mix& m = mixes[seed % 5];
+        CodeGen gen(seed, m.maxLength);
+        gen.Add(1 + gen.Rng()() % 3000, m.literals, m.selfNamed);
+        int depth = kDepths[seed % 7];
+        int rowBytes = 1 + static_cast<int>(gen.Rng()() % 200);
+        Layout l = LayoutFor(gen.Rng(), depth, rowBytes, gen.Decoded());
+        gen.PadTo(static_cast<uint64_t>(l.RowBytes()));
+        l.rows = static_cast<int>(std::min<uint64_t>(gen.Decoded() / l.RowBytes(), 30000));
+        std::vector<uint8_t> record = RecordOf(gen.Codes());
+        ASSERT_EQ(CompareWithReference(record, l), "") << "seed " << seed << " filled exactly";
+        // Bytes after the end code are never read.
+        std::vector<uint32_t> ended = gen.Codes();
+        ended.push_back(256);
+        std::vector<uint8_t> stream = Stream(ended);
+        stream.resize(stream.size() + 1 + seed % 12, static_cast<uint8_t>(seed));
+        std::vector<uint8_t> trailing = RecordFromStream(stream);
+        ASSERT_EQ(CompareWithReference(trailing, l), "") << "seed " << seed << " bytes after the end code";
+        // Fewer rows: the stream is longer than the image, whose bytes are
+        // the stream's last ones.
+        for (int rows : {l.rows - 1, l.rows / 2, 1}) {
+            Layout shorter = l;
+            shorter.rows = std::max(rows, 0);
+            ASSERT_EQ(CompareWithReference(record, shorter), "") << "seed " << seed << " rows " << rows;
+        }
+        Layout longer = l;
+        longer.rows++;
+        ASSERT_EQ(CompareWithReference(record, longer), "") << "seed " << seed << " one row too many";
+    }
+}
+
+// The longest strings: a chain of codes each naming the entry being made
+// (lengths 1, 2, 3, ...), then the longest entry again and again, into rows
+// of every width from one byte up, whole or only the last rows.
+TEST(LzwDecodeMatchesReference, LongStringsAcrossManyRows)
+{
+    std::vector<uint32_t> codes = {77};
+    for (uint32_t j = 1; j < 1200; j++) codes.push_back(256 + j);
+    for (int k = 0; k < 40; k++) codes.push_back(256 + 1199 - k);
+    std::vector<uint8_t> record = RecordOf(codes);
+    uint64_t decoded = 1200ull * 1201 / 2;
+    for (int k = 0; k < 40; k++) decoded += 1200 - k;
+    std::mt19937 rng(5);
+    for (int rowBytes : {1, 3, 16, 17, 100, 1000, 4097}) {
+        for (int depth : {1, 4, 8}) {
+            Layout l = LayoutFor(rng, depth, rowBytes, decoded);
+            l.rows = static_cast<int>(std::min<uint64_t>(decoded / l.RowBytes(), 60000));
+            ASSERT_EQ(CompareWithReference(record, l), "") << rowBytes;
+            l.rows = std::max(1, l.rows / 7);
+            ASSERT_EQ(CompareWithReference(record, l), "") << rowBytes << " last rows";
+        }
+    }
+}
+
+// Spoilt streams: a code beyond the next free one, the end code too early,
+// no end code, bytes cut off the end, bytes after the end code, and work
+// tables too small by any amount.
+TEST(LzwDecodeMatchesReference, MalformedStreamsAndSmallTables)
+{
+    for (unsigned seed = 1; seed <= 40; seed++) {
+        CodeGen gen(seed * 7919, 400);
+        gen.Add(1 + gen.Rng()() % 1500, seed % 2 ? 80 : 20, 3);
+        std::mt19937& rng = gen.Rng();
+        std::vector<uint32_t> codes = gen.Codes();
+        Layout l = LayoutFor(rng, kDepths[seed % 7], 1 + static_cast<int>(rng() % 64), gen.Decoded());
+        size_t at = rng() % codes.size();
+
+        std::vector<uint32_t> undefined = codes;
+        undefined[at] = 257 + static_cast<uint32_t>(at) + static_cast<uint32_t>(rng() % 3);
+        ASSERT_EQ(CompareWithReference(RecordOf(undefined), l), "") << seed << " undefined code at " << at;
+
+        std::vector<uint32_t> early(codes.begin(), codes.begin() + static_cast<ptrdiff_t>(at));
+        ASSERT_EQ(CompareWithReference(RecordOf(early), l), "") << seed << " end code at " << at;
+
+        std::vector<uint8_t> noEnd = RecordFromStream(Stream(codes));
+        ASSERT_EQ(CompareWithReference(noEnd, l), "") << seed << " no end code";
+
+        std::vector<uint8_t> stream = Stream(codes);
+        stream.resize(stream.size() - rng() % std::min<size_t>(stream.size(), 5));
+        ASSERT_EQ(CompareWithReference(RecordFromStream(stream), l), "") << seed << " cut";
+
+        std::vector<uint8_t> randomEnd = Stream(codes);
+        for (int k = 0; k < 9; k++) randomEnd.push_back(static_cast<uint8_t>(rng()));
+        ASSERT_EQ(CompareWithReference(RecordFromStream(randomEnd), l), "") << seed << " random bytes for the end code";
+
+        std::vector<uint8_t> full = RecordOf(codes);
+
+        DWORD needed = 4 * (257 + static_cast<DWORD>(codes.size()));
+        for (long table : {0L, 1027L, 1028L, static_cast<long>(rng() % needed), static_cast<long>(needed) - 1,
+                           static_cast<long>(needed)}) {
+            ASSERT_EQ(CompareWithReference(full, l, table), "") << seed << " table of " << table;
+        }
+    }
+}
+
+// Past 65536 codes: the widths go on growing, entries beyond 65535 cannot be
+// named, and a code of 65536 or more is refused wherever it comes.
+TEST(LzwDecodeMatchesReference, BeyondTheNamedEntries)
+{
+    CodeGen gen(99, 50);
+    gen.Add(70000, 60, 0);
+    std::vector<uint32_t> codes = gen.Codes();
+    Layout l = LayoutFor(gen.Rng(), 8, 640, gen.Decoded());
+    ASSERT_EQ(CompareWithReference(RecordOf(codes), l), "");
+    Layout last = l;
+    last.rows = 3;
+    ASSERT_EQ(CompareWithReference(RecordOf(codes), last), "") << "the last rows";
+    for (size_t at : {65300u, 69000u}) {
+        std::vector<uint32_t> wide = codes;
+        wide[at] = 65536 + static_cast<uint32_t>(at % 7);
+        ASSERT_EQ(CompareWithReference(RecordOf(wide), l), "") << at;
+    }
+}
+
 }  // namespace

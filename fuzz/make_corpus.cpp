@@ -56,6 +56,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir / "profile");
     std::filesystem::create_directories(dir / "kfm_check");
     std::filesystem::create_directories(dir / "saver");
+    std::filesystem::create_directories(dir / "lzw");
 
     Write(dir / "film" / "depth1.kfm", WriteFilm(Film(1, 21, 7, 3)));
     Write(dir / "film" / "depth4.kfm", WriteFilm(Film(4, 9, 5, 2)));
@@ -83,6 +84,19 @@ int main(int argc, char** argv)
     for (const auto& e : std::filesystem::directory_iterator(dir / "film"))
         std::filesystem::copy_file(e.path(), dir / "kfm_check" / e.path().filename(),
                                    std::filesystem::copy_options::overwrite_existing);
+
+    // The decoders: a layout (depth, row bytes, padding, rows, direction),
+    // then a code stream.
+    auto lzw = [&](const std::string& name, std::vector<uint8_t> layout, const FilmDesc& film) {
+        std::vector<uint8_t> record = FrameRecord(film.frames[0]);
+        layout.insert(layout.end(), record.begin() + 4, record.end());
+        Write(dir / "lzw" / name, layout);
+    };
+    FilmDesc f8 = Film(8, 13, 6, 1), f4 = Film(4, 9, 5, 1), f1 = Film(1, 21, 7, 1);
+    lzw("depth8.bin", {3, 13, 3, 6, 1}, f8);
+    lzw("depth4.bin", {2, 5, 3, 5, 1}, f4);
+    lzw("depth1.bin", {0, 3, 1, 7, 0}, f1);
+    lzw("short.bin", {3, 13, 0, 9, 1}, f8);
 
     // The saver: an input script, "--", a settings byte, a film.
     auto saver = [&](const std::string& name, const std::string& script, uint8_t settings, const FilmDesc& film) {

@@ -33,7 +33,9 @@ Registry& Blocks()
     return *registry;
 }
 
+#ifndef NDEBUG
 constexpr unsigned char kFreshFill = 0xCD;
+#endif
 
 void* NewMemory(size_t bytes, bool zero)
 {

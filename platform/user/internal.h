@@ -6,6 +6,7 @@
 #include "platform/user/user.h"
 
 #include <string>
+#include <vector>
 
 namespace user {
 
@@ -54,6 +55,8 @@ void ApplyFocusChange(bool gained);
 // its first message (the framework's way to attach its objects).
 using CreationHook = void (*)(HWND hwnd, void* context);
 void SetCreationHook(CreationHook hook, void* context);
+// Every top-level window that is not being destroyed, oldest first.
+std::vector<HWND> TopLevelWindows();
 // Replaces a window's procedure; returns the old one.
 WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
 void ResetWindows();

@@ -52,6 +52,7 @@ constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCCALCSIZE = 0x0083;
@@ -201,6 +202,12 @@ BOOL IsWindowVisible(HWND hwnd);
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
 HWND GetParent(HWND hwnd);
+// A window's procedure (GWLP_WNDPROC), the one index kept: setting it
+// subclasses the window, and the old procedure comes back for
+// CallWindowProc. Other indexes give 0 and change nothing.
+constexpr int GWLP_WNDPROC = -4;
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 // The active window of this program, NULL when none is (no window, or
 // another program has the focus).
 HWND GetActiveWindow();

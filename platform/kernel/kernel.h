@@ -5,7 +5,7 @@
 //   module.cpp     GetModuleFileName, GetModuleHandle, GetWindowsDirectory,
 //                  GetFileTitle
 //   profile.cpp    GetPrivateProfileString, GetPrivateProfileInt,
-//                  WritePrivateProfileString
+//                  WritePrivateProfileString; SetProfileOverride (a seam)
 //   wsprintf.cpp   wsprintf, wvsprintf
 #pragma once
 

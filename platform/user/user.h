@@ -3,7 +3,8 @@
 //
 //   window_class.cpp    RegisterClass
 //   window.cpp          CreateWindowEx, DestroyWindow, IsWindow, ShowWindow,
-//                       GetWindowRect, GetActiveWindow, GetFocus, GetParent
+//                       GetWindowRect, GetActiveWindow, GetFocus, GetParent,
+//                       GetWindowLongPtr, SetWindowLongPtr
 //   def_window_proc.cpp DefWindowProc, CallWindowProc
 //   message_queue.cpp   PostMessage, SendMessage, GetMessage, PeekMessage,
 //                       DispatchMessage, PostQuitMessage, GetTickCount

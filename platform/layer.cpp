@@ -4,6 +4,7 @@
 #include "platform/framework/cwnd.h"
 #include "platform/gdi/gdi_object.h"
 #include "platform/gdi/screen.h"
+#include "platform/kernel/kernel.h"
 #include "platform/user/internal.h"
 
 namespace layer {
@@ -22,6 +23,7 @@ void Reset()
     user::ResetResources();
     gdi::ResetObjects();
     gdi::ResetScreen();
+    ClearProfileOverrides();
     backend::Shutdown();
 }
 

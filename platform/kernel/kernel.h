@@ -5,7 +5,7 @@
 //   module.cpp     GetModuleFileName, GetModuleHandle, GetWindowsDirectory,
 //                  GetFileTitle
 //   profile.cpp    GetPrivateProfileString, GetPrivateProfileInt,
-//                  WritePrivateProfileString
+//                  WritePrivateProfileString; SetProfileOverride (a seam)
 //   wsprintf.cpp   wsprintf, wvsprintf
 #pragma once
 
@@ -82,6 +82,15 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
                           const char* file);
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
+
+// Tool seam: a value that GetPrivateProfileString and GetPrivateProfileInt
+// report for this section and key (matched regardless of case) in every
+// file, whatever the file holds; the file itself is neither read for it nor
+// changed, and writes go to the file as ever. vistrane-hack lays its
+// command line's options over the settings this way.
+void SetProfileOverride(const char* section, const char* key, const char* value);
+// Removes every override (layer::Reset does too).
+void ClearProfileOverrides();
 
 // ---- formatting (wsprintf.cpp) -------------------------------------------
 

@@ -159,9 +159,33 @@ std::string_view Unquote(std::string_view v)
     return v;
 }
 
-// Looks a value up; false when the file, section or key is missing.
+struct Override {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+std::vector<Override>& Overrides()
+{
+    static std::vector<Override> overrides;
+    return overrides;
+}
+
+Override* FindOverride(const char* section, const char* key)
+{
+    for (Override& o : Overrides())
+        if (SameName(o.section, Trim(section)) && SameName(o.key, Trim(key))) return &o;
+    return nullptr;
+}
+
+// Looks a value up; false when the file, section or key is missing. An
+// override answers without the file.
 bool Lookup(const char* file, const char* section, const char* key, std::string& value)
 {
+    if (const Override* o = FindOverride(section, key)) {
+        value = o->value;
+        return true;
+    }
     std::string content;
     bool exists;
     if (!ReadWhole(ProfilePath(file), content, exists) || !exists) return false;
@@ -370,6 +394,22 @@ bool Edit(std::string& content, const char* section, const char* key, const char
 }
 
 }  // namespace
+
+// SetProfileOverride (kernel)
+void SetProfileOverride(const char* section, const char* key, const char* value)
+{
+    if (!section || !key) return;
+    std::string v = value ? value : "";
+    VTRACE(trace::Profile, "SetProfileOverride").Str("section", section).Str("key", key).Str("value", v);
+    if (Override* o = FindOverride(section, key)) {
+        o->value = v;
+        return;
+    }
+    Overrides().push_back({std::string(Trim(section)), std::string(Trim(key)), v});
+}
+
+// ClearProfileOverrides (kernel)
+void ClearProfileOverrides() { Overrides().clear(); }
 
 // GetPrivateProfileString (kernel)
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,

@@ -4,10 +4,15 @@
 #include "platform/user/input.h"
 #include "platform/user/internal.h"
 
+#include "platform/gdi/screen.h"
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace user {
 
@@ -18,8 +23,8 @@ constexpr DWORD kDoubleClickMs = 500;
 constexpr int kDoubleClickSlop = 2;
 
 struct Event {
-    enum class Kind { Move, Key, Button, Focus } kind;
-    int x = 0, y = 0;  // Move and Button: where the cursor was
+    enum class Kind { Move, Key, Button, Focus, Screen } kind;
+    int x = 0, y = 0;  // Move and Button: where the cursor was; Screen: its size
     int vk = 0;
     int scan = 0;
     bool down = false;
@@ -38,6 +43,7 @@ int g_lastX = -1, g_lastY = -1;  // where the last queued mouse move took the cu
 bool g_haveLast = false;
 bool g_endRequested = false;
 std::atomic<int> g_signals{0};
+int g_wakeRead = -1, g_wakeWrite = -1;  // the signals' self-pipe
 
 struct LastDown {
     bool valid = false;
@@ -94,14 +100,36 @@ bool InRange(UINT message, UINT min, UINT max) { return (min == 0 && max == 0) |
 void Push(const Event& e)
 {
     auto& q = Queue();
-    if (e.kind == Event::Kind::Move && !q.empty() && q.back().kind == Event::Kind::Move) {
-        q.back() = e;  // mouse moves coalesce, as in Windows' input queue
+    bool coalesces = e.kind == Event::Kind::Move || e.kind == Event::Kind::Screen;
+    if (coalesces && !q.empty() && q.back().kind == e.kind) {
+        q.back() = e;  // mouse moves coalesce, as in Windows' input queue; so do sizes
         return;
     }
     q.push_back(e);
 }
 
-void OnSignal(int) { g_signals.fetch_add(1); }
+// Only what is safe in a signal handler: the count and one byte into the
+// pipe (a full pipe already wakes the loop).
+void OnSignal(int)
+{
+    int saved = errno;
+    g_signals.fetch_add(1);
+    if (g_wakeWrite >= 0) {
+        char byte = 1;
+        [[maybe_unused]] ssize_t n = write(g_wakeWrite, &byte, 1);
+    }
+    errno = saved;
+}
+
+// The screen's new size, then WM_DISPLAYCHANGE to every top-level window.
+void ApplyScreenSize(int width, int height)
+{
+    gdi::Surface& s = gdi::Screen();
+    if (s.width == width && s.height == height) return;
+    gdi::ResizeScreen(width, height);
+    LPARAM size = MAKELPARAM(static_cast<WORD>(gdi::Screen().width), static_cast<WORD>(gdi::Screen().height));
+    for (HWND hwnd : TopLevelWindows()) SendMessage(hwnd, WM_DISPLAYCHANGE, 32, size);
+}
 
 }  // namespace
 
@@ -144,6 +172,14 @@ void InputFocus(bool gained)
     Push(e);
 }
 
+void InputScreenSize(int width, int height)
+{
+    Event e{Event::Kind::Screen};
+    e.x = width < 1 ? 1 : width;
+    e.y = height < 1 ? 1 : height;
+    Push(e);
+}
+
 void CursorOverChanged()
 {
     Event e{Event::Kind::Move};
@@ -167,6 +203,11 @@ bool TakeInput(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
         if (e.kind == Event::Kind::Focus) {
             q.pop_front();
             ApplyFocusChange(e.down);
+            continue;
+        }
+        if (e.kind == Event::Kind::Screen) {
+            q.pop_front();
+            ApplyScreenSize(e.x, e.y);
             continue;
         }
         if (e.kind == Event::Kind::Key) {
@@ -242,8 +283,15 @@ void NothingToWaitFor()
     }
 }
 
+// The pipe is emptied before the count is taken: a signal in between
+// leaves its byte for the next wait, which then returns at once.
 void CheckSignals()
 {
+    if (g_wakeRead >= 0) {
+        char bytes[64];
+        while (read(g_wakeRead, bytes, sizeof bytes) > 0) {
+        }
+    }
     int n = g_signals.exchange(0);
     if (n == 0) return;
     VTRACE(trace::Msg, "Signal").Int("count", n);
@@ -252,6 +300,13 @@ void CheckSignals()
 
 void InstallSignalHandlers()
 {
+    if (g_wakeRead < 0) {
+        int fds[2];
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+            g_wakeRead = fds[0];
+            g_wakeWrite = fds[1];
+        }
+    }
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
@@ -260,6 +315,8 @@ void InstallSignalHandlers()
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
 }
+
+int SignalFd() { return g_wakeRead; }
 
 void ResetInput()
 {

@@ -21,6 +21,13 @@ void InputKey(int vk, bool down, bool repeat = false, int scan = 0);
 void InputButton(Button button, bool down);
 // Another program took the focus (false) or gave it back (true).
 void InputFocus(bool gained);
+// The backend's screen is now this size (the window it draws into was
+// resized). When the queue reaches it, the screen surface takes the size
+// (gdi::ResizeScreen) and every top-level window is sent WM_DISPLAYCHANGE
+// (wParam: bits per pixel, 32; lParam: width and height), as Windows does
+// when the display's resolution changes. Successive changes make one; a
+// change to the size the screen has makes nothing.
+void InputScreenSize(int width, int height);
 
 // As a signal does: WM_CLOSE to the top-level window, or the end of the
 // loop (WM_QUIT 0) when there is none.
@@ -32,5 +39,9 @@ void NothingToWaitFor();
 // SIGTERM, SIGINT and SIGHUP end the run through RequestEnd (at the next
 // turn of the message loop).
 void InstallSignalHandlers();
+// A descriptor that becomes readable when one of those signals arrives, for
+// a backend's wait to watch, so that the loop turns at once; -1 before the
+// handlers are installed. The layer empties it when it handles the signal.
+int SignalFd();
 
 }  // namespace user

@@ -62,6 +62,8 @@ using CreationHook = void (*)(HWND hwnd, void* context);
 void SetCreationHook(CreationHook hook, void* context);
 // The children of a window, oldest first (the order they were made in).
 std::vector<HWND> Children(HWND parent);
+// Every top-level window that is not being destroyed, oldest first.
+std::vector<HWND> TopLevelWindows();
 // Replaces a window's procedure; returns the old one.
 WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
 void ResetWindows();

@@ -4,7 +4,8 @@
 //   window_class.cpp    RegisterClass
 //   window.cpp          CreateWindowEx, DestroyWindow, IsWindow, ShowWindow,
 //                       GetWindowRect, GetActiveWindow, GetFocus, GetParent,
-//                       EnableWindow, IsWindowEnabled
+//                       EnableWindow, IsWindowEnabled, GetWindowLongPtr,
+//                       SetWindowLongPtr
 //   window_text.cpp     SetWindowText, GetWindowText, GetWindowTextLength
 //   def_window_proc.cpp DefWindowProc, CallWindowProc
 //   message_queue.cpp   PostMessage, SendMessage, GetMessage, PeekMessage,
@@ -60,6 +61,7 @@ constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCCALCSIZE = 0x0083;
@@ -209,6 +211,12 @@ BOOL IsWindowVisible(HWND hwnd);
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
 HWND GetParent(HWND hwnd);
+// A window's procedure (GWLP_WNDPROC), the one index kept: setting it
+// subclasses the window, and the old procedure comes back for
+// CallWindowProc. Other indexes give 0 and change nothing.
+constexpr int GWLP_WNDPROC = -4;
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 // The active window of this program, NULL when none is (no window, or
 // another program has the focus).
 HWND GetActiveWindow();

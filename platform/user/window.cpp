@@ -223,6 +223,14 @@ void ApplyFocusChange(bool gained)
     if (target) Activate(target);
 }
 
+std::vector<HWND> TopLevelWindows()
+{
+    std::vector<HWND> out;
+    for (auto& [id, w] : Windows())
+        if (IsTopLevel(*w) && !w->destroying) out.push_back(w->hwnd);
+    return out;
+}
+
 void SetCreationHook(CreationHook hook, void* context)
 {
     g_hook = hook;
@@ -404,6 +412,29 @@ HWND GetParent(HWND hwnd)
 {
     Window* w = FindWindow(hwnd);
     return w ? w->parent : nullptr;
+}
+
+// GetWindowLongPtr (user)
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
+{
+    Window* w = FindWindow(hwnd);
+    if (!w || index != GWLP_WNDPROC) {
+        VTRACE(trace::Window, "GetWindowLongPtr").UInt("hwnd", WindowId(hwnd)).Int("index", index).Str("warn", w ? "index not kept" : "no such window");
+        return 0;
+    }
+    return reinterpret_cast<LONG_PTR>(w->proc);
+}
+
+// SetWindowLongPtr (user)
+// Returns the old value; a NULL procedure is refused (0).
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
+{
+    Window* w = FindWindow(hwnd);
+    VTRACE(trace::Window, "SetWindowLongPtr").UInt("hwnd", WindowId(hwnd)).Int("index", index);
+    if (!w || index != GWLP_WNDPROC || value == 0) return 0;
+    WNDPROC old = w->proc;
+    w->proc = reinterpret_cast<WNDPROC>(value);
+    return reinterpret_cast<LONG_PTR>(old);
 }
 
 // GetActiveWindow (user)

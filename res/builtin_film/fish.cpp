@@ -28,7 +28,7 @@ constexpr Rgb kPartColor[PartCount] = {
     {255, 255, 255},  // Shine
 };
 
-constexpr int kLevels = 8;
+constexpr int kLevels = kFishLevels;
 
 struct Vec {
     double x, y;

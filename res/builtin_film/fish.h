@@ -11,10 +11,15 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
+constexpr int kFishLevels = 8;
+
 struct Frames {
     int width = 0;
     int height = 0;
-    std::vector<Rgb> palette;                  // index 0 is black
+    // Index 0 is black; after it each part of the fish has a run of
+    // kFishLevels entries, its colour from dark to full, the darker ones
+    // where the part covers only some of a pixel.
+    std::vector<Rgb> palette;
     std::vector<std::vector<uint8_t>> frames;  // top row first, one byte a pixel
 };
 

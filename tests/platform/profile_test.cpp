@@ -251,6 +251,55 @@ TEST(Profile, ListsSectionsAndKeys)
     EXPECT_EQ(std::string(buffer, n), std::string("A\0B\0", 4));
 }
 
+// Overrides answer reads for their section and key in every file, whatever
+// the file holds or lacks; other keys still come from the file, and writes
+// go to the file without touching the overrides.
+TEST(Profile, OverridesAnswerReadsAndLeaveTheFileAlone)
+{
+    TempDir dir;
+    std::string file = dir.Path("t.INI");
+    const std::string content = "[Film]\nName=file.kfm\n[Config]\nFast=0\nBouncing=1\n";
+    WriteFile(file, content);
+    SetProfileOverride("Film", "Name", "/films/override.kfm");
+    SetProfileOverride("config", "FAST", "1");
+    SetProfileOverride("Config", "AutoReverse", "1");  // not in the file
+    SetProfileOverride("Config", "Fast", "2");          // a second override replaces the first
+
+    struct Row {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Row rows[] = {
+        /* 0 */ {"Film", "Name", "/films/override.kfm"},
+        /* 1 */ {"Config", "Fast", "2"},
+        /* 2 */ {" CONFIG ", "fast", "2"},
+        /* 3 */ {"Config", "AutoReverse", "1"},
+        /* 4 */ {"Config", "Bouncing", "1"},
+        /* 5 */ {"Network", "Left", "none"},
+    };
+    for (size_t i = 0; i < std::size(rows); i++) {
+        char buffer[260];
+        GetPrivateProfileString(rows[i].section, rows[i].key, "none", buffer, sizeof buffer, file.c_str());
+        EXPECT_STREQ(buffer, rows[i].expected) << "row " << i;
+        GetPrivateProfileString(rows[i].section, rows[i].key, "none", buffer, sizeof buffer, dir.Path("missing.INI").c_str());
+        if (i <= 3) {
+            EXPECT_STREQ(buffer, rows[i].expected) << "row " << i << ", a missing file";
+        }
+    }
+    EXPECT_EQ(GetPrivateProfileInt("Config", "Fast", 0, file.c_str()), 2u);
+    EXPECT_EQ(GetPrivateProfileInt("Config", "AutoReverse", 0, file.c_str()), 1u);
+    EXPECT_EQ(ReadFile(file), content);
+
+    ASSERT_TRUE(WritePrivateProfileString("Config", "Fast", "5", file.c_str()));
+    EXPECT_EQ(GetPrivateProfileInt("Config", "Fast", 0, file.c_str()), 2u);
+    EXPECT_NE(ReadFile(file).find("Fast=5"), std::string::npos);
+
+    ClearProfileOverrides();
+    EXPECT_EQ(GetPrivateProfileInt("Config", "Fast", 0, file.c_str()), 5u);
+    EXPECT_EQ(GetPrivateProfileInt("Config", "AutoReverse", 7, file.c_str()), 7u);
+}
+
 TEST(Profile, TraceShowsEachCall)
 {
     TempDir dir;

@@ -5,6 +5,7 @@
 #include "platform/afx.h"
 
 #include <csignal>
+#include <poll.h>
 
 namespace vistrane_test {
 namespace {
@@ -281,8 +282,13 @@ TEST_F(QueueTest, SignalsCloseTheTopLevelWindow)
         HWND h = rows[i].window ? MakePopup() : nullptr;
         if (h) SetTimer(h, 1, 1000, nullptr);  // something to wait for
         std::raise(rows[i].sig);
+        // A backend's wait sees the signal on the descriptor, until the
+        // loop has handled it.
+        pollfd fd{user::SignalFd(), POLLIN, 0};
+        EXPECT_EQ(poll(&fd, 1, 0), 1) << "row " << i;
         MSG m;
         GetMessage(&m, nullptr, 0, 0);
+        EXPECT_EQ(poll(&fd, 1, 0), 0) << "row " << i;
         EXPECT_EQ(m.message, rows[i].want) << "row " << i;
         EXPECT_EQ(m.hwnd, h) << "row " << i;
         EXPECT_EQ(headless::NowMs(), 0u) << "row " << i << ": at once";

@@ -184,5 +184,84 @@ TEST_F(WindowTest, ChildrenGoWithTheirParent)
     EXPECT_FALSE(IsWindow(child));
 }
 
+// The window's procedure can be replaced, as a program subclasses a window:
+// messages reach the new one, which passes them on with CallWindowProc.
+LRESULT g_subclassed = 0;
+WNDPROC g_oldProc = nullptr;
+LRESULT SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    g_subclassed++;
+    return CallWindowProc(g_oldProc, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(WindowTest, SubclassingThroughTheWindowProcedure)
+{
+    HWND h = MakePopup();
+    EXPECT_EQ(GetWindowLongPtr(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&RecordingProc));
+    g_subclassed = 0;
+    g_oldProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+    EXPECT_EQ(g_oldProc, &RecordingProc);
+    EXPECT_EQ(GetWindowLongPtr(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&SubclassProc));
+    SendMessage(h, WM_USER + 1, 7, 0);
+    PostMessage(h, WM_USER + 2, 8, 0);
+    Pump();
+    EXPECT_EQ(g_subclassed, 2);
+    ExpectSequence({W(WM_USER + 1, 7), W(WM_USER + 2, 8)}, "through the subclass to the old procedure");
+
+    struct Row {
+        HWND hwnd;
+        int index;
+        LONG_PTR value;
+    };
+    const Row refused[] = {{h, -16, 1}, {h, GWLP_WNDPROC, 0}, {reinterpret_cast<HWND>(999), GWLP_WNDPROC, 1}};
+    for (size_t i = 0; i < std::size(refused); i++) {
+        EXPECT_EQ(SetWindowLongPtr(refused[i].hwnd, refused[i].index, refused[i].value), 0) << "row " << i;
+        EXPECT_EQ(GetWindowLongPtr(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&SubclassProc)) << "row " << i;
+    }
+    EXPECT_EQ(GetWindowLongPtr(h, -16), 0);
+}
+
+// A new screen size from the backend, in its place among the input: the
+// surface keeps what fits, GetSystemMetrics reports the size, and each
+// top-level window (not a child) is sent WM_DISPLAYCHANGE with the bits per
+// pixel and the size. Changes at one time make one message; the same size
+// makes none.
+TEST_F(WindowTest, ScreenSizeChangesReachEveryTopLevelWindow)
+{
+    HWND a = MakePopup();
+    HWND b = CreateWindowEx(0, RecordingClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, RecordingClass(), "", WS_CHILD, 0, 0, 5, 5, a, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(b && child);
+    gdi::Screen().Row(10)[10] = 0xFF0000;
+    gdi::Screen().Row(150)[300] = 0x00FF00;
+    Pump();
+    Log().clear();
+
+    headless::Key(100, "a", true);
+    headless::ResizeScreen(100, 400, 300);
+    headless::ResizeScreen(100, 200, 120);
+    headless::ResizeScreen(200, 200, 120);
+    headless::EndAt(300);
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) && m.message != WM_CLOSE) DispatchMessage(&m);
+
+    std::vector<Received> got;
+    for (const Received& r : Log())
+        if (r.msg == WM_DISPLAYCHANGE || r.msg == WM_KEYDOWN) got.push_back(r);
+    ASSERT_EQ(got.size(), 3u) << Describe(Log());
+    EXPECT_EQ(got[0].msg, WM_KEYDOWN);
+    for (size_t i = 1; i < 3; i++) {
+        EXPECT_EQ(got[i].msg, WM_DISPLAYCHANGE);
+        EXPECT_EQ(got[i].wParam, 32u);
+        EXPECT_EQ(got[i].lParam, MAKELPARAM(200, 120));
+    }
+    EXPECT_EQ(got[1].hwnd, a);
+    EXPECT_EQ(got[2].hwnd, b);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 200);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 120);
+    EXPECT_EQ(gdi::Screen().Row(10)[10], 0xFF0000u);
+    EXPECT_EQ(headless::ScreenWidth(), 200);
+}
+
 }  // namespace
 }  // namespace vistrane_test

@@ -1,5 +1,6 @@
 // kfm sheet FILM OUT.png [--columns N]: every frame at its display size on
 // one picture, in a grid, each numbered below it.
+#include "tools/common/dot_font.h"
 #include "tools/kfm/film_source.h"
 #include "tools/kfm/frame_pictures.h"
 #include "tools/kfm/image_files.h"
@@ -22,18 +23,9 @@ const Rgb kBackground{0x40, 0x40, 0x40};
 const Rgb kInk{0xE0, 0xE0, 0xE0};
 constexpr int kGap = 4;          // between frames and around the sheet
 constexpr int kDot = 2;          // a font dot is 2 x 2 pixels
-constexpr int kGlyphWidth = 3;   // dots
-constexpr int kGlyphHeight = 5;
-constexpr int kDigitAdvance = (kGlyphWidth + 1) * kDot;
-constexpr int kLabelHeight = kGlyphHeight * kDot + 2 * kDot;  // the digits and a dot's space above and below
+constexpr int kDigitAdvance = dot_font::kAdvance * kDot;
+constexpr int kLabelHeight = dot_font::kGlyphHeight * kDot + 2 * kDot;  // the digits and a dot's space above and below
 constexpr uint64_t kLargestSheet = 64ull << 20;               // pixels
-
-// The digits 0-9, 3 x 5 dots, a row of three bits (the leftmost dot the
-// highest) per entry.
-constexpr uint8_t kDigits[10][kGlyphHeight] = {
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 3, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
-};
 
 void Fill(RgbPicture& p, int x, int y, int w, int h, const Rgb& c)
 {
@@ -45,10 +37,10 @@ void DrawNumber(RgbPicture& p, int x, int y, int n)
 {
     std::string text = std::to_string(n);
     for (char ch : text) {
-        const uint8_t* glyph = kDigits[ch - '0'];
-        for (int row = 0; row < kGlyphHeight; row++)
-            for (int col = 0; col < kGlyphWidth; col++)
-                if (glyph[row] >> (kGlyphWidth - 1 - col) & 1) Fill(p, x + col * kDot, y + row * kDot, kDot, kDot, kInk);
+        const uint8_t* glyph = dot_font::Glyph(ch);
+        for (int row = 0; row < dot_font::kGlyphHeight; row++)
+            for (int col = 0; col < dot_font::kGlyphWidth; col++)
+                if (dot_font::Dot(glyph, col, row)) Fill(p, x + col * kDot, y + row * kDot, kDot, kDot, kInk);
         x += kDigitAdvance;
     }
 }

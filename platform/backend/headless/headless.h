@@ -59,6 +59,9 @@ void MouseButton(uint32_t atMs, Button button, bool down);
 void Deactivate(uint32_t atMs);
 // It gives the focus back.
 void Activate(uint32_t atMs);
+// The screen (the window the backend draws into) takes this size: the
+// program sees it through WM_DISPLAYCHANGE and GetSystemMetrics.
+void ResizeScreen(uint32_t atMs, int width, int height);
 // Scripted events not yet delivered.
 size_t PendingEvents();
 

@@ -110,6 +110,7 @@ void MouseButton(uint32_t atMs, Button button, bool down)
 
 void Deactivate(uint32_t atMs) { QueueEvent(ScriptEvent::Kind::Deactivate, atMs); }
 void Activate(uint32_t atMs) { QueueEvent(ScriptEvent::Kind::Activate, atMs); }
+void ResizeScreen(uint32_t atMs, int width, int height) { QueueEvent(ScriptEvent::Kind::Resize, atMs, width, height); }
 size_t PendingEvents() { return Settings().script.size(); }
 
 void EndAt(uint32_t atMs) { Settings().endAt = Micros(atMs); }

@@ -102,6 +102,24 @@ void HeadlessDriver::Deliver()
             break;
         case ScriptEvent::Kind::Deactivate: user::InputFocus(false); break;
         case ScriptEvent::Kind::Activate: user::InputFocus(true); break;
+        case ScriptEvent::Kind::Resize: {
+            // What was presented keeps what fits; the layer's surface follows
+            // when the queue reaches the change.
+            std::vector<uint32_t> old = std::move(display);
+            int oldWidth = width, oldHeight = height;
+            width = std::max(e.x, 1);
+            height = std::max(e.y, 1);
+            display.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+            for (int y = 0; y < std::min(oldHeight, height); y++)
+                std::copy(old.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(oldWidth)),
+                          old.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(oldWidth) +
+                                                               static_cast<size_t>(std::min(oldWidth, width))),
+                          display.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(width)));
+            cursorX = std::min(cursorX, width - 1);
+            cursorY = std::min(cursorY, height - 1);
+            user::InputScreenSize(width, height);
+            break;
+        }
         }
     }
     int64_t& endAt = Settings().endAt;

@@ -12,9 +12,9 @@
 namespace headless {
 
 struct ScriptEvent {
-    enum class Kind { MoveTo, MoveBy, Key, Button, Deactivate, Activate } kind;
+    enum class Kind { MoveTo, MoveBy, Key, Button, Deactivate, Activate, Resize } kind;
     int64_t at;  // microseconds
-    int x = 0, y = 0;
+    int x = 0, y = 0;  // Resize: the new width and height
     int vk = 0;
     int button = 0;  // 0 left, 1 right, 2 middle
     bool down = false;

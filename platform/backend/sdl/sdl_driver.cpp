@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <thread>
 #include <vector>
 
@@ -16,12 +17,14 @@ namespace sdl {
 
 namespace {
 
-// Waits are cut into pieces of at most this, so that a signal (which does
-// not wake SDL) is seen within it.
+// Waits are cut into pieces of at most this. On X11 a signal wakes the
+// wait at once (the layer's self-pipe is watched beside the X connections);
+// elsewhere it is seen within this.
 constexpr int kMaxWaitMs = 100;
 constexpr int kDefaultRefreshHz = 60;
 
 Options g_options;
+std::string g_problem;
 
 int WaitMs(int64_t deadline, int64_t now)
 {
@@ -44,10 +47,25 @@ SDL_SystemCursor SystemCursorOf(int id)
 
 void SetOptions(const Options& options) { g_options = options; }
 const Options& GetOptions() { return g_options; }
+const std::string& StartProblem() { return g_problem; }
+
+// The null driver takes over, and the run ends at the first turn of the
+// loop.
+bool SdlDriver::Fail(const std::string& problem)
+{
+    m_failed = true;
+    g_problem = problem;
+    HeadlessDriver::Start();
+    return false;
+}
 
 bool SdlDriver::Start()
 {
     m_start = std::chrono::steady_clock::now();
+    m_target = g_options.target;
+    g_problem.clear();
+    // Another program's window is an X window.
+    if (m_target == Target::Foreign) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // A screen saver must leave the system's own idle handling and display
     // power saving alone; SDL would hold them off.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -57,10 +75,8 @@ bool SdlDriver::Start()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        m_failed = true;
         VTRACE(trace::Window, "SDL_Init").Str("warn", SDL_GetError()).Bool("result", false);
-        HeadlessDriver::Start();
-        return false;
+        return Fail(std::string("SDL cannot start: ") + SDL_GetError());
     }
     // Without a display SDL falls back to drivers that show nothing; a
     // screen saver then has nothing to do (unless such a driver was asked
@@ -69,29 +85,45 @@ bool SdlDriver::Start()
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     bool shows = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
     if (!shows && !(driver && asked && std::strcmp(asked, driver) == 0)) {
-        m_failed = true;
         VTRACE(trace::Window, "SDL_Init").Str("driver", driver ? driver : "").Str("warn", "no display").Bool("result", false);
         SDL_Quit();
-        HeadlessDriver::Start();
-        return false;
+        return Fail("there is no display to show on");
     }
+    m_x11 = driver && std::strcmp(driver, "x11") == 0;
     int displays = SDL_GetNumVideoDisplays();
-    int display = std::clamp(g_options.display, 0, std::max(displays - 1, 0));
+    int display = m_target == Target::FullScreen ? std::clamp(g_options.display, 0, std::max(displays - 1, 0)) : 0;
     SDL_DisplayMode mode{};
     SDL_Rect bounds{};
     if (SDL_GetDesktopDisplayMode(display, &mode) != 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
-        m_failed = true;
         VTRACE(trace::Window, "SDL_GetDesktopDisplayMode").Str("warn", SDL_GetError()).Bool("result", false);
+        std::string problem = std::string("the display cannot be read: ") + SDL_GetError();
         SDL_Quit();
-        HeadlessDriver::Start();
-        return false;
+        return Fail(problem);
     }
-    m_x = bounds.x;
-    m_y = bounds.y;
-    m_w = mode.w;
-    m_h = mode.h;
     m_refresh = mode.refresh_rate > 0 ? mode.refresh_rate : kDefaultRefreshHz;
-    m_globalMouse = driver && std::strcmp(driver, "x11") == 0;
+    switch (m_target) {
+    case Target::FullScreen:
+        m_x = bounds.x;
+        m_y = bounds.y;
+        m_w = mode.w;
+        m_h = mode.h;
+        break;
+    case Target::Window:
+        m_w = std::max(g_options.width, 1);
+        m_h = std::max(g_options.height, 1);
+        break;
+    case Target::Foreign: {
+        std::string problem;
+        if (!m_x11 || !m_foreign.Open(g_options.window, problem)) {
+            SDL_Quit();
+            return Fail(m_x11 ? problem : "another program's window needs X11");
+        }
+        m_w = m_foreign.Width();
+        m_h = m_foreign.Height();
+        break;
+    }
+    }
+    m_globalMouse = m_x11 && m_target == Target::FullScreen;
     m_lastX = m_w / 2;
     m_lastY = m_h / 2;
     if (m_globalMouse) {
@@ -112,6 +144,8 @@ void SdlDriver::Stop()
         m_cursors.clear();
         if (m_window) SDL_DestroyWindow(m_window);
         m_window = nullptr;
+        m_connection = {};
+        m_foreign.Close();
         SDL_Quit();
     }
     HeadlessDriver::Stop();
@@ -152,32 +186,63 @@ void SdlDriver::Present(const uint32_t* pixels, int stride, const backend::Rect*
     lastRects = static_cast<int>(shown.size());
 }
 
-// A borderless full-screen window over the whole display, at its pixel
-// size, without a change of video mode.
+void SdlDriver::SetIcon(const backend::WindowInfo& info)
+{
+    if (!info.icon || info.icon->width <= 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(info.icon->argb.data()), info.icon->width,
+                                                           info.icon->height, 32, info.icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(m_window, icon);
+    SDL_FreeSurface(icon);
+}
+
+// Full screen: a borderless window over the whole display, at its pixel
+// size, without a change of video mode. Window: an ordinary one. Foreign:
+// SDL takes our child inside the other program's window, and SDL's own
+// connection then takes nothing of the child's input, whatever SDL chose.
 void SdlDriver::TopLevelShown(const backend::WindowInfo& info)
 {
     if (m_failed) return HeadlessDriver::TopLevelShown(info);
     if (m_window) return;
-    m_window = SDL_CreateWindow(info.title ? info.title : "", m_x, m_y, m_w, m_h,
-                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    unsigned long child = 0;
+    switch (m_target) {
+    case Target::FullScreen:
+        m_window = SDL_CreateWindow(info.title ? info.title : "", m_x, m_y, m_w, m_h,
+                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+        break;
+    case Target::Window: {
+        const std::string& title = g_options.title.empty() ? std::string(info.title ? info.title : "") : g_options.title;
+        m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, m_w, m_h,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        break;
+    }
+    case Target::Foreign:
+        child = m_foreign.MakeChild();
+        if (child) m_window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(child));
+        break;
+    }
     if (!m_window) {
         VTRACE(trace::Window, "SDL_CreateWindow").Str("warn", SDL_GetError()).Bool("result", false);
+        if (m_target == Target::Foreign) user::RequestEnd();
         return;
     }
-    if (info.icon && info.icon->width > 0) {
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(info.icon->argb.data()), info.icon->width,
-                                                               info.icon->height, 32, info.icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
-        if (icon) {
-            SDL_SetWindowIcon(m_window, icon);
-            SDL_FreeSurface(icon);
-        }
+    m_connection = SdlConnectionOf(m_window);
+    if (m_target == Target::Foreign) {
+        SelectStructureOnly(m_connection, child);
+    } else {
+        SetIcon(info);
     }
-    SDL_RaiseWindow(m_window);
+    if (m_target == Target::FullScreen) SDL_RaiseWindow(m_window);
     windowShown = true;
     // The new window shows nothing of its own: the whole screen goes to it
     // at the next present.
     gdi::MarkDirty({0, 0, m_w, m_h});
-    VTRACE(trace::Window, "SDL_CreateWindow").Int("x", m_x).Int("y", m_y).Int("w", m_w).Int("h", m_h);
+    VTRACE(trace::Window, m_target == Target::Foreign ? "SDL_CreateWindowFrom" : "SDL_CreateWindow")
+        .Int("x", m_x)
+        .Int("y", m_y)
+        .Int("w", m_w)
+        .Int("h", m_h)
+        .UInt("xwindow", child);
 }
 
 void SdlDriver::TopLevelHidden()
@@ -185,6 +250,8 @@ void SdlDriver::TopLevelHidden()
     if (m_failed) return HeadlessDriver::TopLevelHidden();
     if (m_window) SDL_DestroyWindow(m_window);
     m_window = nullptr;
+    m_connection = {};
+    m_foreign.DestroyChild();
     windowShown = false;
 }
 
@@ -204,6 +271,38 @@ void SdlDriver::PollInput()
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    HandleForeign();
+}
+
+// On X11: poll on SDL's connection, ours to the other program's window and
+// the layer's signal pipe, after taking what is there already. Elsewhere
+// SDL's own wait, which a signal does not cut short.
+bool SdlDriver::Wait(int ms)
+{
+    SDL_Event e;
+    if (SDL_PollEvent(&e)) {
+        Handle(e);
+        PollInput();
+        return true;
+    }
+    if (!m_x11) {
+        if (SDL_WaitEventTimeout(&e, ms)) {
+            Handle(e);
+            PollInput();
+        }
+        return true;
+    }
+    bool queued = FlushAndCheck(m_connection);
+    queued = m_foreign.FlushAndCheck() || queued;
+    pollfd fds[3];
+    nfds_t n = 0;
+    int signalFd = user::SignalFd();
+    if (signalFd >= 0) fds[n++] = {signalFd, POLLIN, 0};
+    if (m_connection.fd >= 0) fds[n++] = {m_connection.fd, POLLIN, 0};
+    if (m_foreign.Fd() >= 0) fds[n++] = {m_foreign.Fd(), POLLIN, 0};
+    int ready = poll(fds, n, queued ? 0 : ms);
+    PollInput();
+    return !(ready > 0 && signalFd >= 0 && (fds[0].revents & POLLIN));
 }
 
 void SdlDriver::WaitInput(int64_t deadline)
@@ -212,23 +311,43 @@ void SdlDriver::WaitInput(int64_t deadline)
         user::NothingToWaitFor();
         return;
     }
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, WaitMs(deadline, NowMicros()))) {
-        Handle(e);
-        PollInput();
-    }
+    Wait(WaitMs(deadline, NowMicros()));
 }
 
+// A signal ends the sleep early: the loop then handles it at once.
 void SdlDriver::SleepUntil(int64_t deadline)
 {
     if (m_failed) {
         std::this_thread::sleep_for(std::chrono::microseconds(std::max<int64_t>(deadline - NowMicros(), 0)));
         return;
     }
-    for (int64_t now = NowMicros(); now < deadline; now = NowMicros()) {
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, std::max(WaitMs(deadline, now), 1))) Handle(e);
+    for (int64_t now = NowMicros(); now < deadline; now = NowMicros())
+        if (!Wait(std::max(WaitMs(deadline, now), 1))) return;
+}
+
+// The window the program draws into has a new size: the screen follows.
+void SdlDriver::ScreenChanged(int width, int height)
+{
+    m_w = width;
+    m_h = height;
+    user::InputScreenSize(width, height);
+}
+
+void SdlDriver::HandleForeign()
+{
+    if (m_target != Target::Foreign) return;
+    ForeignWindow::Changes c = m_foreign.TakeEvents();
+    if (c.gone) {
+        if (!m_endSent) {
+            m_endSent = true;
+            user::RequestEnd();
+        }
+        if (m_window) SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        m_connection = {};
+        return;
     }
+    if (c.resized) ScreenChanged(m_foreign.Width(), m_foreign.Height());
 }
 
 // The last position seen: from the full-screen window's motion events and
@@ -241,6 +360,11 @@ void SdlDriver::SleepUntil(int64_t deadline)
 void SdlDriver::CursorPos(int& x, int& y)
 {
     if (m_failed) return HeadlessDriver::CursorPos(x, y);
+    if (m_target != Target::FullScreen) {
+        x = m_lastX;
+        y = m_lastY;
+        return;
+    }
     if (m_globalMouse) {
         int gx = 0, gy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
@@ -255,9 +379,15 @@ void SdlDriver::CursorPos(int& x, int& y)
     y = m_lastY;
 }
 
+// Outside full screen the pointer is the user's and is never moved.
 void SdlDriver::WarpCursor(int x, int y)
 {
     if (m_failed) return HeadlessDriver::WarpCursor(x, y);
+    if (m_target != Target::FullScreen) {
+        m_lastX = x;
+        m_lastY = y;
+        return;
+    }
     if (m_globalMouse) SDL_WarpMouseGlobal(x + m_x, y + m_y);
     else if (m_window) SDL_WarpMouseInWindow(m_window, x, y);
     m_lastX = x;
@@ -290,10 +420,12 @@ SDL_Cursor* SdlDriver::CursorFor(const backend::CursorShape* shape)
     return c;
 }
 
+// Outside full screen the cursor is left as the window's owner set it.
 void SdlDriver::ShowCursorShape(const backend::CursorShape* shape)
 {
     if (m_failed) return HeadlessDriver::ShowCursorShape(shape);
     cursorVisible = shape != nullptr;
+    if (m_target != Target::FullScreen) return;
     if (!shape) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
@@ -304,15 +436,41 @@ void SdlDriver::ShowCursorShape(const backend::CursorShape* shape)
 
 void SdlDriver::Handle(const SDL_Event& e)
 {
-    switch (e.type) {
-    case SDL_QUIT: user::RequestEnd(); break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) user::InputFocus(true);
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) user::InputFocus(false);
+    if (e.type == SDL_QUIT) {
+        user::RequestEnd();
+        return;
+    }
+    if (e.type == SDL_WINDOWEVENT) {
+        switch (e.window.event) {
         // The window shows nothing of its own after these: all of it again.
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        case SDL_WINDOWEVENT_EXPOSED: gdi::MarkDirty({0, 0, m_w, m_h}); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (m_target == Target::Window && (e.window.data1 != m_w || e.window.data2 != m_h))
+                ScreenChanged(std::max(e.window.data1, 1), std::max(e.window.data2, 1));
             gdi::MarkDirty({0, 0, m_w, m_h});
-        break;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            if (m_target == Target::Window) user::RequestEnd();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (m_target == Target::FullScreen) user::InputFocus(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (m_target == Target::FullScreen) user::InputFocus(false);
+            break;
+        default: break;
+        }
+        return;
+    }
+    if (m_target != Target::FullScreen) {
+        // A window of its own ends with q or Escape, as such windows do; the
+        // program sees none of the input.
+        if (m_target == Target::Window && e.type == SDL_KEYDOWN &&
+            (e.key.keysym.sym == SDLK_q || e.key.keysym.sym == SDLK_ESCAPE))
+            user::RequestEnd();
+        return;
+    }
+    switch (e.type) {
     case SDL_MOUSEMOTION:
         m_lastX = e.motion.x;
         m_lastY = e.motion.y;

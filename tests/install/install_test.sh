@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix: every file where the desktop
+# looks for it, the options description valid against its structure, the
+# desktop entries accepted by desktop-file-validate, the icons at their
+# sizes, the manual pages clean to groff and naming every option that the
+# programs' --help lists, and the installed programs that run.
+#   install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-install-XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; rm -f "$prefix.log"; fail "cmake --install"; }
+rm -f "$prefix.log"
+
+# 1. The programs.
+for p in bin/vistrane bin/vistrane-sim bin/kfm libexec/xscreensaver/vistrane; do
+  [ -f "$prefix/$p" ] && [ -x "$prefix/$p" ] || fail "$p is not installed as a program"
+done
+"$prefix/libexec/xscreensaver/vistrane" --help | grep -q -- "--window-id" || fail "the installed screen saver does not run"
+"$prefix/bin/kfm" --help >/dev/null || fail "the installed kfm does not run"
+VISTRANE_WINDIR="$prefix/windir" "$prefix/bin/vistrane-sim" --ticks 3 --shot "$prefix/shot.png" ||
+  fail "the installed vistrane-sim does not run"
+
+# 2. The options description, against the structure beside it.
+xml=$prefix/share/xscreensaver/config/vistrane.xml
+[ -f "$xml" ] || fail "no share/xscreensaver/config/vistrane.xml"
+xmllint --noout --dtdvalid "$source/desktop/xscreensaver/screensaver.dtd" "$xml" || fail "vistrane.xml does not validate"
+[ "$(xmllint --xpath 'string(/screensaver/@name)' "$xml")" = vistrane ] || fail "vistrane.xml names another program"
+
+# 3. The desktop entries: accepted, with no error or warning (hints are
+#    allowed: a screen saver has no main category, so that menus leave it
+#    out), and the screen saver's entry runs the installed program.
+validate() {
+  local out
+  out=$(desktop-file-validate "$1" 2>&1) || fail "desktop-file-validate refuses $1: $out"
+  if grep -E -q ': (error|warning):' <<<"$out"; then fail "desktop-file-validate: $out"; fi
+}
+saver=$prefix/share/applications/screensavers/vistrane.desktop
+config=$prefix/share/applications/vistrane-config.desktop
+for f in "$saver" "$config"; do
+  [ -f "$f" ] || fail "no ${f#"$prefix"/}"
+  validate "$f"
+done
+grep -qx "Type=Application" "$saver" || fail "vistrane.desktop: no Type=Application"
+grep -qx "Categories=Screensaver;" "$saver" || fail "vistrane.desktop: not in Categories=Screensaver;"
+grep -qx "Exec=$prefix/libexec/xscreensaver/vistrane --root" "$saver" || fail "vistrane.desktop: $(grep Exec= "$saver")"
+tryexec=$(sed -n 's/^TryExec=//p' "$saver")
+[ -x "$tryexec" ] || fail "vistrane.desktop: TryExec=$tryexec is not the installed program"
+grep -qx "Exec=vistrane /c" "$config" || fail "vistrane-config.desktop: $(grep Exec= "$config")"
+
+# 4. The icons.
+for size in 16 32 48 64 128; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/vistrane.png
+  [ -f "$png" ] || fail "no icon of $size pixels"
+  [ "$(identify -format '%w %h' "$png")" = "$size $size" ] || fail "the $size-pixel icon is $(identify -format '%wx%h' "$png")"
+  # A transparent ground and something drawn on it.
+  [ "$(convert "$png" -format '%[fx:minima.a]' info:)" = 0 ] || fail "the $size-pixel icon has no transparent ground"
+  [ "$(convert "$png" -format '%[fx:maxima.a]' info:)" = 1 ] || fail "the $size-pixel icon is empty"
+done
+
+# 5. The manual pages.
+man=$prefix/share/man
+for page in man1/vistrane.1 man1/vistrane-sim.1 man1/kfm.1 man5/kfm.5; do
+  [ -f "$man/$page" ] || fail "no $page"
+  warnings=$(groff -t -man -Tutf8 -ww -z "$man/$page" 2>&1)
+  [ -z "$warnings" ] || fail "groff on $page: $warnings"
+done
+text() { groff -t -man -Tascii -P-cbou "$man/$1" 2>/dev/null; }
+# The page lists the option as an item of its own (a line that starts with
+# it, or with other spellings and then it: "-o, --output").
+lists() { text "$1" | grep -q -E -- "^ +([-a-zA-Z0-9]+, )*$2([ ,]|\$)"; }
+options_of() { "$@" 2>&1 | grep -o -E -- '--[a-z][a-z0-9-]*' | sort -u | grep -v -- '--help'; }
+for o in $(options_of "$prefix/bin/vistrane-sim" --help); do
+  lists man1/vistrane-sim.1 "$o" || fail "vistrane-sim.1 does not describe $o"
+done
+for o in $(options_of "$prefix/libexec/xscreensaver/vistrane" --help); do
+  lists man1/vistrane.1 "$o" || fail "vistrane.1 does not describe $o"
+done
+for c in make check info export sheet gif; do
+  text man1/kfm.1 | grep -q -E "^ +$c( |$)" || fail "kfm.1 does not describe kfm $c"
+  for o in $(options_of "$prefix/bin/kfm" "$c" --help); do
+    lists man1/kfm.1 "$o" || fail "kfm.1 does not describe kfm $c $o"
+  done
+done
+for tag in ACEF RATE PALE; do
+  text man5/kfm.5 | grep -q "$tag" || fail "kfm.5 does not describe the $tag chunk"
+done
+
+echo "cmake --install: all checks passed"

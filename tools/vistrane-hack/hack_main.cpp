@@ -1,0 +1,81 @@
+// vistrane-hack: the saver, in saver mode, drawing into a window that it is
+// given (an idle daemon's, a preview's) or into a window of its own, with
+// the settings of vistrane and the command line's options over them. It
+// does not end on input: SIGTERM ends it, through the program's own paths,
+// with status 0.
+#include "platform/afx.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "tools/vistrane-hack/hack_glue.h"
+#include "tools/vistrane-hack/hack_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitNoWindow = 1;
+
+// The settings are vistrane's: the program behind an executable called
+// "vistrane", here beside this one, reads "vistrane.INI". (Installed for an
+// idle daemon this executable is called vistrane too, in a folder of its
+// own.)
+std::string ProgramPath()
+{
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::filesystem::path dir = ec ? std::filesystem::current_path(ec) : self.parent_path();
+    return (dir / "vistrane").string();
+}
+
+sdl::Options BackendOptions(const hack::HackOptions& o)
+{
+    sdl::Options s;
+    switch (o.where) {
+    case hack::HackOptions::Where::OwnWindow:
+        s.target = sdl::Target::Window;
+        s.title = "Vistrane";
+        break;
+    case hack::HackOptions::Where::Window:
+        s.target = sdl::Target::Foreign;
+        s.window = o.window;
+        break;
+    case hack::HackOptions::Where::Root:
+        s.target = sdl::Target::Foreign;
+        s.window = 0;
+        break;
+    }
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    hack::ParsedOptions parsed = hack::ParseHackOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+    if (!parsed.run) {
+        std::fprintf(parsed.status == 0 ? stdout : stderr, "%s%s", parsed.status == 0 ? "" : "vistrane-hack: ",
+                     parsed.message.c_str());
+        if (!parsed.message.empty() && parsed.message.back() != '\n') std::fputc('\n', parsed.status == 0 ? stdout : stderr);
+        return parsed.status;
+    }
+
+    sdl::SetOptions(BackendOptions(parsed.options));
+    std::string program = ProgramPath();
+    SetModuleFileNameOverride(program.c_str());
+    hack::OverrideSettings(parsed.options);
+    hack::InstallHackGlue(parsed.options.fps);
+
+    std::string saverMode = "/s";
+    std::vector<char*> programArgs = {program.data(), saverMode.data()};
+    int status = AfxWinMain(static_cast<int>(programArgs.size()), programArgs.data());
+    hack::RemoveHackGlue();
+    if (!sdl::StartProblem().empty()) {
+        std::fprintf(stderr, "vistrane-hack: %s\n", sdl::StartProblem().c_str());
+        return kExitNoWindow;
+    }
+    return status;
+}

@@ -206,6 +206,13 @@ inline bool WriteGifFile(const std::string& path, const Gif& g)
             ok = EGifPutLine(gif, const_cast<GifPixelType*>(im.indices.data()) + static_cast<size_t>(y) * im.width,
                              im.width) == GIF_OK;
         if (local) GifFreeMapObject(local);
+        // giflib keeps its own copy of an image's local colour table and
+        // does not free the copy of one image when the next comes; free it
+        // here, so that the checked builds see no leak.
+        if (gif->Image.ColorMap) {
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
     }
     if (global) GifFreeMapObject(global);
     return EGifCloseFile(gif, &error) == GIF_OK && ok;

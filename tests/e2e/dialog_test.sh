@@ -16,13 +16,8 @@
 set -euo pipefail
 vistrane=$(realpath "$1")
 argument=${2:-}
-work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-dialog-XXXXXX")
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_start vistrane
 fail() {
   echo "FAIL: $*" >&2
   for t in "$work"/trace*; do [ -f "$t" ] && { echo "--- $t" >&2; tail -n 20 "$t" >&2; }; done
@@ -54,17 +49,6 @@ start() {
   sleep 0.2  # the X server shows what FLTK drew
 }
 
-# Waits for vistrane to end; its exit status goes to rc.
-finish() {
-  rc=0
-  for _ in $(seq 1 500); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  kill -0 "$pid" 2>/dev/null && fail "vistrane did not end"
-  wait "$pid" || rc=$?
-  pid=""
-}
 
 # A control's rectangle on the screen: "x y w h".
 rect() { jq -r --argjson id "$1" --argjson n "${2:-0}" \

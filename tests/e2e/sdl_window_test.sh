@@ -5,13 +5,8 @@
 # ends by itself.
 set -euo pipefail
 demo=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-sdl-XXXXXX")
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_start sdl-demo
 fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && tail -n 20 "$work/trace" >&2; exit 1; }
 
 # Starts the demo and waits for its first picture (the trace's first
@@ -29,19 +24,6 @@ start() {
   sleep 0.2  # the X server shows what SDL sent
 }
 
-# Waits for the demo to end; its exit status goes to rc.
-finish() {
-  rc=0
-  for _ in $(seq 1 500); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the demo did not end"
-  wait "$pid" || rc=$?
-  pid=""
-}
-
-pixel() { xwd -root -silent | convert xwd:- -format "%[hex:p{$1,$2}]" info:; }
 
 # 1. The window covers the screen; the rectangle shows; a key ends the run.
 start

@@ -17,16 +17,10 @@ set -euo pipefail
 [ -n "${VISTRANE_TEST_TRACE:-}" ] && set -x
 hack=$1
 helper=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-hack-XXXXXX")
-pid=""
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_start vistrane-hack
 helper_pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
-  [ -n "$helper_pid" ] && kill "$helper_pid" 2>/dev/null || true
-  exec 7>&- 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_also_cleanup='[ -n "$helper_pid" ] && kill "$helper_pid" 2>/dev/null || true; exec 7>&- 2>/dev/null || true'
 fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && grep -v '"Step"' "$work/trace" | tail -n 15 >&2; exit 1; }
 
 mkdir -p "$work/windows"
@@ -90,17 +84,6 @@ start() {
   [ "$(steps)" -ge 3 ] || fail "vistrane-hack $*: no ticks"
 }
 
-# Waits (5 s at most) for the end; the status goes to rc.
-finish() {
-  rc=0
-  for _ in $(seq 1 500); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  kill -0 "$pid" 2>/dev/null && fail "vistrane-hack did not end"
-  wait "$pid" || rc=$?
-  pid=""
-}
 
 # SIGTERM, and how long the end took, in milliseconds, into ms.
 terminate() {

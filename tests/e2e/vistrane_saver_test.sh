@@ -5,13 +5,8 @@
 # a key ends it; a click ends it; SIGTERM ends it; each with status 0.
 set -euo pipefail
 vistrane=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-saver-XXXXXX")
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_start vistrane
 fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && tail -n 20 "$work/trace" >&2; exit 1; }
 
 mkdir -p "$work/windows"
@@ -46,17 +41,6 @@ start() {
   [ "$(grep -c '"fn":"Step"' "$work/trace")" -ge 3 ] || fail "no ticks"
 }
 
-# Waits for the saver to end; its exit status goes to rc.
-finish() {
-  rc=0
-  for _ in $(seq 1 500); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  kill -0 "$pid" 2>/dev/null && fail "vistrane did not end"
-  wait "$pid" || rc=$?
-  pid=""
-}
 
 # The first cursor position the saver recorded: its first GetCursorPos.
 first_position() {
@@ -64,14 +48,14 @@ first_position() {
   grep -m 1 '"fn":"GetCursorPos"' "$work/trace" | sed -E 's/.*"x":(-?[0-9]+),"y":(-?[0-9]+).*/\1 \2/'
 }
 
-pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
+shot_pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
 
 # 1. Black with the sprite: what is not black fits the 80 × 48 sprite (and
 #    at most one step of 8 pixels more, should the shot catch a change).
 start
 xwd -root -silent | convert xwd:- png:"$work/shot.png"
-[ "$(pixel 0 0)" = "000000" ] || fail "the top left corner: $(pixel 0 0)"
-[ "$(pixel 1023 767)" = "000000" ] || fail "the bottom right corner: $(pixel 1023 767)"
+[ "$(shot_pixel 0 0)" = "000000" ] || fail "the top left corner: $(shot_pixel 0 0)"
+[ "$(shot_pixel 1023 767)" = "000000" ] || fail "the bottom right corner: $(shot_pixel 1023 767)"
 geometry=$(convert "$work/shot.png" -trim -format '%w %h %X %Y' info:)
 read -r w h _ _ <<<"$geometry"
 [ "$w" -ge 40 ] && [ "$w" -le 88 ] && [ "$h" -ge 20 ] && [ "$h" -le 56 ] || fail "what is not black: $geometry"

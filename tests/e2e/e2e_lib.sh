@@ -1,0 +1,40 @@
+# The end-to-end scripts' common part; each sources it first:
+#
+#   . "$(dirname "$0")/e2e_lib.sh"
+#   e2e_start NAME        a fresh folder in $work, removed at the end, with
+#                         the process under test ($pid) killed if it still
+#                         runs; a script sets e2e_also_cleanup to a command
+#                         of its own for more
+#   finish                waits (5 s at most) for $pid to end; its exit
+#                         status goes to rc
+#   pixel X Y             a pixel of the screen as RRGGBB
+#
+# Each script defines fail, which finish calls when the process does not end.
+
+e2e_also_cleanup=":"
+
+e2e_cleanup() {
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  eval "$e2e_also_cleanup"
+  rm -rf "$work"
+}
+
+e2e_start() {
+  e2e_name=$1
+  work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-$1-XXXXXX")
+  pid=""
+  trap e2e_cleanup EXIT
+}
+
+finish() {
+  rc=0
+  for _ in $(seq 1 500); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -0 "$pid" 2>/dev/null && fail "$e2e_name did not end"
+  wait "$pid" || rc=$?
+  pid=""
+}
+
+pixel() { xwd -root -silent | convert xwd:- -format "%[hex:p{$1,$2}]" info:; }

@@ -41,6 +41,9 @@ esac
 # utime + stime in clock ticks, after the command's name (which may hold
 # blanks) in /proc/PID/stat.
 cpu_ticks() { sed -E 's/^.*\) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'; }
+# Time on a processor in nanoseconds (the scheduler's own count, finer than
+# the clock ticks of /proc/PID/stat).
+run_ns() { awk '{ print $1 }' "/proc/$pid/schedstat" 2>/dev/null || echo 0; }
 switches() { awk -v key="$1" '$1 == key ":" { print $2 }' "/proc/$pid/status"; }
 ticks() { if [ -f "$work/trace" ]; then grep -c '"fn":"Step"' "$work/trace" || true; else echo 0; fi; }
 now() { date +%s.%N; }
@@ -55,9 +58,9 @@ done
 [ "$(ticks)" -ge 1 ] || { echo "idle_cpu.sh: no tick within 5 s" >&2; exit 1; }
 sleep 1
 
-c0=$(cpu_ticks) v0=$(switches voluntary_ctxt_switches) i0=$(switches nonvoluntary_ctxt_switches) n0=$(ticks) t0=$(now)
+c0=$(cpu_ticks) r0=$(run_ns) v0=$(switches voluntary_ctxt_switches) i0=$(switches nonvoluntary_ctxt_switches) n0=$(ticks) t0=$(now)
 sleep "$seconds"
-c1=$(cpu_ticks) v1=$(switches voluntary_ctxt_switches) i1=$(switches nonvoluntary_ctxt_switches) n1=$(ticks) t1=$(now)
+c1=$(cpu_ticks) r1=$(run_ns) v1=$(switches voluntary_ctxt_switches) i1=$(switches nonvoluntary_ctxt_switches) n1=$(ticks) t1=$(now)
 kill -TERM "$pid"
 rc=0
 wait "$pid" || rc=$?
@@ -65,9 +68,10 @@ pid=""
 [ "$rc" -eq 0 ] || { echo "idle_cpu.sh: vistrane ended with status $rc" >&2; exit 1; }
 
 awk -v mode="$mode" -v hz="$(getconf CLK_TCK)" -v cpu=$((c1 - c0)) -v wall="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" \
-    -v vol=$((v1 - v0)) -v invol=$((i1 - i0)) -v n=$((n1 - n0)) 'BEGIN {
+    -v run=$((r1 - r0)) -v vol=$((v1 - v0)) -v invol=$((i1 - i0)) -v n=$((n1 - n0)) 'BEGIN {
   printf "mode %s, %.1f s measured\n", mode, wall
   printf "cpu: %.3f %% of one core (%d clock ticks of 1/%d s, user + system)\n", 100 * cpu / hz / wall, cpu, hz
+  printf "cpu (the scheduler'"'"'s count, /proc/PID/schedstat): %.3f %% of one core, %.0f us per tick\n", 100 * run / 1e9 / wall, n ? run / 1e3 / n : 0
   printf "ticks: %d (%.1f per second)\n", n, n / wall
   printf "voluntary context switches: %d (%.1f per second, %.2f per tick)\n", vol, vol / wall, n ? vol / n : 0
   printf "involuntary context switches: %d\n", invol

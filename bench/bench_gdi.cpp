@@ -2,6 +2,7 @@
 // DIBs at 1× and 2× (and mirrored) against a memset of the same destination
 // bytes in the same run, and presenting one tick's dirty rectangles on
 // screens of growing size.
+#include "bench/median_reporter.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/gdi/dib_rows.h"
 #include "platform/gdi/screen.h"
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -146,34 +146,7 @@ void BM_PresentOneTick(benchmark::State& state)
 }
 BENCHMARK(BM_PresentOneTick)->Args({1024, 768})->Args({1920, 1080})->Args({3840, 2160})->UseManualTime();
 
-// The console output, and each benchmark's CPU time per iteration (the
-// median over repetitions) for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) m_times[r.run_name.str()].push_back(r.GetAdjustedCPUTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Median CPU time of the benchmark, or 0 when it did not run.
-    double Time(const std::string& name) const
-    {
-        auto it = m_times.find(name);
-        if (it == m_times.end()) return 0;
-        std::vector<double> t = it->second;
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
-
-void PrintRatios(const RatioReporter& r)
+void PrintRatios(const bench::MedianReporter& r)
 {
     std::printf("\nStretchDIBits as a fraction of the speed of memset of the same bytes (memset time / StretchDIBits time)%s\n",
                 gdi::VectorRowsAvailable() ? "" : "; this processor has no AVX-512 VBMI, both columns are the portable way");
@@ -198,11 +171,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("BM_Memset/") + c.name).c_str(), BM_Memset, c);
         benchmark::RegisterBenchmark((std::string("BM_StretchDIBitsPortable/") + c.name).c_str(), BM_StretchDIBitsPortable, c);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::MedianReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
     PrintRatios(reporter);
     return 0;
 }

@@ -2,21 +2,15 @@
 // X display's size is the screen's (run it on an Xvfb of each size; see
 // sdl_present.sh). Timed in real time, since the X server does part of
 // the work. Without a display it says so and does nothing.
-#include "app/saver_app.h"
-#include "display/sprite_wnd.h"
+#include "bench/builtin_saver.h"
+#include "bench/median_reporter.h"
 #include "platform/backend/headless/headless_driver.h"
-#include "platform/gdi/screen.h"
-#include "res/builtin_film.h"
-#include "res/resources.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,24 +18,12 @@ namespace {
 
 CSpriteWnd* g_wnd = nullptr;
 
-// The saver started as saver mode starts it, once for the whole run: the
-// backend's window appears and the whole screen is presented once.
+// Started once for the whole run: the backend's window appears and the
+// whole screen is presented once.
 CSpriteWnd* Saver()
 {
-    if (g_wnd) return g_wnd;
-    RegisterModuleResources(SaverResources());
-    HGLOBAL image = GlobalAlloc(GMEM_MOVEABLE, g_builtinFilmSize);
-    std::memcpy(GlobalLock(image), g_builtinFilm, g_builtinFilmSize);
-    GlobalUnlock(image);
-    theApp.m_pFilm = new CFilm;
-    if (!theApp.m_pFilm->Load(image)) return nullptr;
-    GlobalFree(image);
-    theApp.m_filmInfo = theApp.m_pFilm->m_info;
-    auto* wnd = new CSpriteWnd;
-    if (!wnd->StartSaver()) return nullptr;
-    gdi::PresentScreen();
-    g_wnd = wnd;
-    return wnd;
+    if (!g_wnd) g_wnd = bench::StartBuiltinSaver();
+    return g_wnd;
 }
 
 // The SDL driver leaves the headless one unstarted when SDL drives a
@@ -54,13 +36,19 @@ void Counters(benchmark::State& state)
     state.counters["screen_h"] = GetSystemMetrics(SM_CYSCREEN);
 }
 
-void BM_SdlAnimateAndPresent(benchmark::State& state)
+// The saver, or NULL with the benchmark skipped.
+CSpriteWnd* SaverOrSkip(benchmark::State& state)
 {
     CSpriteWnd* wnd = Saver();
-    if (!wnd || !SdlShows()) {
-        state.SkipWithError("the saver did not start on the SDL backend");
-        return;
-    }
+    if (wnd && SdlShows()) return wnd;
+    state.SkipWithError("the saver did not start on the SDL backend");
+    return nullptr;
+}
+
+void BM_SdlAnimateAndPresent(benchmark::State& state)
+{
+    CSpriteWnd* wnd = SaverOrSkip(state);
+    if (!wnd) return;
     for (auto _ : state) {
         wnd->Animate();
         gdi::PresentScreen();
@@ -73,11 +61,8 @@ BENCHMARK(BM_SdlAnimateAndPresent)->UseRealTime();
 // uncovered) converted into the window's surface and sent to the X server.
 void BM_SdlPresent(benchmark::State& state)
 {
-    CSpriteWnd* wnd = Saver();
-    if (!wnd || !SdlShows()) {
-        state.SkipWithError("the saver did not start on the SDL backend");
-        return;
-    }
+    CSpriteWnd* wnd = SaverOrSkip(state);
+    if (!wnd) return;
     for (auto _ : state) {
         wnd->Animate();
         auto start = std::chrono::steady_clock::now();
@@ -89,49 +74,16 @@ void BM_SdlPresent(benchmark::State& state)
 }
 BENCHMARK(BM_SdlPresent)->UseManualTime();
 
-// The console output, and a last line for sdl_present.sh: the median real
-// time of each benchmark in nanoseconds, and (NAME/cpu) the median CPU
-// time of this process, without the X server's.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Iteration) {
-                m_times[name].push_back(r.GetAdjustedRealTime());
-                m_times[name + "/cpu"].push_back(r.GetAdjustedCPUTime());
-            } else if (r.aggregate_name == "median") {
-                m_medians[name] = r.GetAdjustedRealTime();
-                m_medians[name + "/cpu"] = r.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // With repetitions, the median that Google Benchmark reports; else the
-    // median of the runs seen.
-    void PrintSummary() const
-    {
-        std::map<std::string, double> medians = m_medians;
-        for (const auto& [name, times] : m_times) {
-            if (medians.count(name)) continue;
-            std::vector<double> t = times;
-            std::sort(t.begin(), t.end());
-            medians[name] = t[t.size() / 2];
-        }
-        std::printf("summary screen=%dx%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-        for (const auto& [name, t] : medians) std::printf(" %s=%.0f", name.c_str(), t);
-        std::printf("\n");
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-    std::map<std::string, double> m_medians;
-};
+// A last line for sdl_present.sh: the median real time of each benchmark
+// in nanoseconds, and (NAME/cpu) the median CPU time of this process,
+// without the X server's.
+void PrintSummary(const bench::MedianReporter& r)
+{
+    std::printf("summary screen=%dx%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    for (const std::string& name : r.Names())
+        std::printf(" %s=%.0f %s/cpu=%.0f", name.c_str(), r.Time(name), name.c_str(), r.Time(name, bench::MedianReporter::Clock::Cpu));
+    std::printf("\n");
+}
 
 }  // namespace
 
@@ -142,14 +94,9 @@ int main(int argc, char** argv)
         std::printf("bench_present_sdl: skipped: no X display (run it under tests/e2e/run_xvfb.sh -s WIDTHxHEIGHTx24)\n");
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.PrintSummary();
-    if (g_wnd) DestroyWindow(g_wnd->m_hWnd);
-    delete theApp.m_pFilm;
-    theApp.m_pFilm = nullptr;
+    bench::MedianReporter reporter(bench::MedianReporter::Clock::Real, benchmark::ConsoleReporter::OO_Tabular);
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
+    PrintSummary(reporter);
+    bench::StopBuiltinSaver(g_wnd);
     return 0;
 }

@@ -128,7 +128,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
 
     // Destination columns and rows, in screen coordinates, that lie in the
     // clip rectangle.
-    const int64_t nx = std::abs(wDest), ny = std::abs(hDest);
+    const int64_t nx = std::llabs(int64_t{wDest}), ny = std::llabs(int64_t{hDest});
     const int64_t baseX = static_cast<int64_t>(xDest) + d->originX, baseY = static_cast<int64_t>(yDest) + d->originY;
     // The destination spans base .. base + n - 1, or base - n + 1 .. base.
     const int64_t spanLeft = wDest > 0 ? baseX : baseX - nx + 1, spanTop = hDest > 0 ? baseY : baseY - ny + 1;

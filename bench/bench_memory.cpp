@@ -19,7 +19,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -89,6 +91,40 @@ size_t WriteNoiseFilm(const std::string& path)
     return image.size();
 }
 
+// The most bytes that the layer's memory blocks held at once, from the
+// trace of the mem channel, and the sizes of the blocks of 64 KiB and more
+// that were live then.
+size_t PeakOfBlocks(const std::string& traceFile, std::vector<size_t>& largeAtPeak)
+{
+    static const std::regex kAlloc(R"re("fn":"(?:Global|Local)Alloc".*"size":([0-9]+),"result":([0-9]+))re");
+    static const std::regex kFree(R"re("fn":"(?:Global|Local)Free".*"h":([0-9]+))re");
+    std::ifstream in(traceFile);
+    std::map<unsigned long, size_t> live;
+    size_t bytes = 0, peak = 0;
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, kAlloc)) {
+            size_t size = std::stoull(m[1]);
+            live[std::stoul(m[2])] = size;
+            bytes += size;
+            if (bytes > peak) {
+                peak = bytes;
+                largeAtPeak.clear();
+                for (const auto& [h, n] : live)
+                    if (n >= 65536) largeAtPeak.push_back(n);
+            }
+        } else if (std::regex_search(line, m, kFree)) {
+            auto it = live.find(std::stoul(m[1]));
+            if (it != live.end()) {
+                bytes -= it->second;
+                live.erase(it);
+            }
+        }
+    }
+    return peak;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -152,6 +188,12 @@ int main(int argc, char** argv)
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     Run withFilm = Spawn(sim, args(dir / "film"));
+    std::vector<std::string> traced = args(dir / "film");
+    const std::string traceFile = (dir / "mem.trace").string();
+    traced.insert(traced.end(), {"--trace", traceFile, "--channels", "mem"});
+    Run tracedRun = Spawn(sim, traced);
+    std::vector<size_t> atPeak;
+    const size_t livePeak = tracedRun.status == 0 ? PeakOfBlocks(traceFile, atPeak) : 0;
     Run builtin = Spawn(sim, args(dir / "builtin"));
     Run bare = Spawn(sim, {"--help"});
 
@@ -172,6 +214,11 @@ int main(int argc, char** argv)
                 peak / budget, (peak - static_cast<double>(filmBytes + bitmapBytes)) / kMiB);
     std::printf("vistrane-sim --help (the process with its libraries, no screen and no film): %.2f MiB\n", bare.maxRssKiB / 1024.0);
     std::printf("(this program's own high-water mark, which the figures above cannot be below: %.2f MiB)\n", self.ru_maxrss / 1024.0);
+    if (livePeak > 0) {
+        std::printf("the layer's memory blocks at their most (mem trace): %.2f MiB, of which blocks of 64 KiB or more:", livePeak / kMiB);
+        for (size_t n : atPeak) std::printf(" %zu", n);
+        std::printf(" bytes\n");
+    }
     std::printf("the film's share of the peak (peak - built-in film's peak) = %.2f MiB = %.2f x the film\n", (peak - base) / kMiB,
                 (peak - base) / static_cast<double>(filmBytes));
 

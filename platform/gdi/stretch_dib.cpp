@@ -207,8 +207,14 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
             continue;
         }
         if (memRow != lastRow) {
-            gdi::RowToColors(colors, row, lo, span, line.data());
-            Lay(how, line.data(), span, srcX.data() + k0, drawn, laid.data());
+            if (how == Columns::Any && depth == 8) {
+                // Straight from the pixel values: a shrunk row converts
+                // fewer pixels than it has, and a stretched one no more.
+                for (size_t k = 0; k < drawn; k++) laid[k] = colors.one[row[srcX[k0 + k]]];
+            } else {
+                gdi::RowToColors(colors, row, lo, span, line.data());
+                Lay(how, line.data(), span, srcX.data() + k0, drawn, laid.data());
+            }
             lastRow = memRow;
         }
         std::memcpy(out, how == Columns::Same ? line.data() : laid.data(), drawn * sizeof(uint32_t));

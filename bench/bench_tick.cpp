@@ -2,16 +2,14 @@
 // frame's decode, the stretch onto the screen, the erased strips), alone and
 // with the present that follows it, on screens of growing size. The cost
 // must follow the sprite's size, not the screen's.
-#include "app/saver_app.h"
-#include "display/sprite_wnd.h"
+#include "bench/builtin_saver.h"
+#include "bench/median_reporter.h"
 #include "platform/backend/headless/headless.h"
-#include "platform/gdi/screen.h"
-#include "res/builtin_film.h"
-#include "res/resources.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -21,26 +19,12 @@ CSpriteWnd* StartSaver(int w, int h)
 {
     headless::Reset();
     headless::SetScreenSize(w, h);
-    RegisterModuleResources(SaverResources());
-    HGLOBAL image = GlobalAlloc(GMEM_MOVEABLE, g_builtinFilmSize);
-    std::memcpy(GlobalLock(image), g_builtinFilm, g_builtinFilmSize);
-    GlobalUnlock(image);
-    theApp.m_pFilm = new CFilm;
-    if (!theApp.m_pFilm->Load(image)) return nullptr;
-    GlobalFree(image);
-    theApp.m_filmInfo = theApp.m_pFilm->m_info;
-    auto* wnd = new CSpriteWnd;
-    if (!wnd->StartSaver()) return nullptr;
-    gdi::PresentScreen();
-    return wnd;
+    return bench::StartBuiltinSaver();
 }
 
 void StopSaver(CSpriteWnd* wnd)
 {
-    if (wnd) DestroyWindow(wnd->m_hWnd);  // the object deletes itself
-    delete theApp.m_pFilm;
-    theApp.m_pFilm = nullptr;
-    theApp.m_filmInfo = FilmInfo{};
+    bench::StopBuiltinSaver(wnd);
     headless::Reset();
 }
 
@@ -72,6 +56,22 @@ void BM_AnimateAndPresent(benchmark::State& state)
 }
 BENCHMARK(BM_AnimateAndPresent)->Args({1024, 768})->Args({3840, 2160});
 
+void PrintRatios(const bench::MedianReporter& r)
+{
+    std::printf("\nCPU time per tick, 3840x2160 / 1024x768 (the goal is at most 1.1)\n");
+    for (const char* name : {"BM_Animate", "BM_AnimateAndPresent"}) {
+        double small = r.Time(std::string(name) + "/1024/768"), large = r.Time(std::string(name) + "/3840/2160");
+        if (small == 0 || large == 0) continue;
+        std::printf("%-22s %10.0f ns %10.0f ns %8.3f\n", name, small, large, large / small);
+    }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    bench::MedianReporter reporter(bench::MedianReporter::Clock::Cpu, benchmark::ConsoleReporter::OO_Tabular);
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
+    PrintRatios(reporter);
+    return 0;
+}

@@ -9,6 +9,7 @@
 // the set's frames in turn; bytes/s counts the bytes each decoder delivers
 // (packed rows for ours, one byte per pixel for giflib), items/s counts
 // pixels, which is the figure to compare.
+#include "bench/median_reporter.h"
 #include "film/lzw_decode.h"
 #include "film/lzw_encode.h"
 #include "film/film_writer.h"
@@ -339,34 +340,7 @@ BENCHMARK_CAPTURE(BM_LzwDecode, lineart_1bit_640x480, LineArt);
 BENCHMARK_CAPTURE(BM_LzwDecodeReference, lineart_1bit_640x480, LineArt);
 BENCHMARK_CAPTURE(BM_GifDecode, lineart_1bit_640x480, LineArt);
 
-// The console output, and each benchmark's CPU time per frame (the median
-// over repetitions) for the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) m_times[r.run_name.str()].push_back(r.GetAdjustedCPUTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Median CPU time of the benchmark, or 0 when it did not run.
-    double Time(const std::string& name) const
-    {
-        auto it = m_times.find(name);
-        if (it == m_times.end()) return 0;
-        std::vector<double> t = it->second;
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
-
-void PrintRatios(const RatioReporter& r)
+void PrintRatios(const bench::MedianReporter& r)
 {
     std::printf("\nRatios of CPU time per frame (higher: LzwDecode faster)\n");
     std::printf("%-24s %16s %16s %16s\n", "set", "giflib/LzwDecode", "giflib/reference", "reference/LzwDecode");
@@ -384,11 +358,8 @@ void PrintRatios(const RatioReporter& r)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::MedianReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
     PrintRatios(reporter);
     return 0;
 }

@@ -8,6 +8,7 @@
 //   brush.cpp        CreateSolidBrush
 //   fill_rect.cpp    FillRect
 //   stretch_dib.cpp  StretchDIBits
+//   dib_rows.cpp     DIB rows as screen colours, for StretchDIBits
 //   screen.cpp       the screen surface, dirty rectangles, presenting
 #pragma once
 

@@ -1,4 +1,5 @@
 // StretchDIBits (gdi).
+#include "platform/gdi/dib_rows.h"
 #include "platform/gdi/gdi_object.h"
 #include "platform/gdi/screen.h"
 #include "platform/trace/trace.h"
@@ -7,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -25,22 +30,71 @@ const char* Refusal(const gdi::Dc* d, const void* bits, const BITMAPINFO* info, 
     return nullptr;
 }
 
-inline int PixelAt(const uint8_t* row, int x, int bits)
-{
-    switch (bits) {
-    case 8: return row[x];
-    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
-    default: return (row[x >> 3] >> (7 - (x & 7))) & 0x01;
+// floor(i × extent / count) for i = first, first + 1, ..., without a
+// division per step: the quotient and remainder move on by those of
+// extent / count.
+class Steps {
+public:
+    Steps(int64_t first, int64_t extent, int64_t count)
+        : m_count(count), m_q(extent / count), m_r(extent % count), m_t(first * extent / count), m_rem(first * extent % count)
+    {
     }
+    int64_t Value() const { return m_t; }
+    void Next()
+    {
+        m_t += m_q;
+        m_rem += m_r;
+        if (m_rem >= m_count) {
+            m_rem -= m_count;
+            m_t++;
+        }
+    }
+
+private:
+    int64_t m_count, m_q, m_r, m_t, m_rem;
+};
+
+// How the drawn destination columns take their source columns.
+enum class Columns {
+    Same,             // one each, left to right: the row's colours straight onto the screen
+    Reversed,         // one each, right to left
+    Doubled,          // two each, left to right, from the first of a pair
+    DoubledReversed,  // two each, right to left, from the first of a pair
+    Any,              // through the table of source columns
+};
+
+// Each colour twice, first to last or last to first.
+void Double(const uint32_t* line, size_t n, bool reversed, uint32_t* out)
+{
+    size_t k = 0;
+#ifdef __SSE2__
+    // Four colours at a time, into eight pixels with two wide stores.
+    for (; k + 4 <= n; k += 4) {
+        __m128i v = reversed ? _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + n - 4 - k)), 0x1B)
+                             : _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi32(v, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 4), _mm_unpackhi_epi32(v, v));
+    }
+#endif
+    for (; k < n; k++) out[2 * k] = out[2 * k + 1] = line[reversed ? n - 1 - k : k];
 }
 
-// Source position of destination step i (0 at the destination's x or y
-// side) along one axis: the source runs from its origin in the direction of
-// its extent's sign.
-inline int64_t SourceStep(int64_t i, int64_t count, int origin, int extent)
+// The drawn columns of one row from the colours of source columns lo ..
+// lo + span - 1; srcX holds the source column of each drawn column.
+void Lay(Columns how, const uint32_t* line, int64_t span, const int32_t* srcX, size_t drawn, uint32_t* out)
 {
-    int64_t t = i * std::llabs(extent) / count;
-    return extent > 0 ? origin + t : origin - t;
+    const size_t n = static_cast<size_t>(span);
+    switch (how) {
+    case Columns::Same: break;
+    case Columns::Reversed: std::reverse_copy(line, line + n, out); break;
+    case Columns::Doubled: Double(line, n, false, out); break;
+    case Columns::DoubledReversed: Double(line, n, true, out); break;
+    case Columns::Any: {
+        const int32_t lo = std::min(srcX[0], srcX[drawn - 1]);
+        for (size_t k = 0; k < drawn; k++) out[k] = line[srcX[k] - lo];
+        break;
+    }
+    }
 }
 
 }  // namespace
@@ -72,16 +126,9 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
     const bool topDown = h.biHeight < 0;
     const int64_t stride = (width * depth + 31) / 32 * 4;
 
-    uint32_t lut[256] = {};
-    const size_t slots = size_t{1} << depth;
-    const size_t used = h.biClrUsed ? std::min<size_t>(h.biClrUsed, slots) : slots;
-    const RGBQUAD* colors = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(info) + h.biSize);
-    for (size_t i = 0; i < used; i++)
-        lut[i] = (static_cast<uint32_t>(colors[i].rgbRed) << 16) | (static_cast<uint32_t>(colors[i].rgbGreen) << 8) | colors[i].rgbBlue;
-
     // Destination columns and rows, in screen coordinates, that lie in the
-    // clip rectangle; each with the source column or row it shows.
-    const int64_t nx = std::abs(wDest), ny = std::abs(hDest);
+    // clip rectangle.
+    const int64_t nx = std::llabs(int64_t{wDest}), ny = std::llabs(int64_t{hDest});
     const int64_t baseX = static_cast<int64_t>(xDest) + d->originX, baseY = static_cast<int64_t>(yDest) + d->originY;
     // The destination spans base .. base + n - 1, or base - n + 1 .. base.
     const int64_t spanLeft = wDest > 0 ? baseX : baseX - nx + 1, spanTop = hDest > 0 ? baseY : baseY - ny + 1;
@@ -90,23 +137,55 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
     const int64_t top = std::max<int64_t>(spanTop, clip.top), bottom = std::min<int64_t>(spanTop + ny, clip.bottom);
     if (left >= right || top >= bottom) return result;
 
-    std::vector<int> srcX(static_cast<size_t>(right - left));
-    bool allInside = true;
-    for (int64_t c = left; c < right; c++) {
-        int64_t i = wDest > 0 ? c - baseX : baseX - c;
-        int64_t sx = SourceStep(i, nx, xSrc, wSrc);
-        bool inside = sx >= 0 && sx < width;
-        allInside = allInside && inside;
-        srcX[static_cast<size_t>(c - left)] = inside ? static_cast<int>(sx) : -1;
+    // The source column of each clipped destination column, -1 outside the
+    // DIB. Step i counts from the destination's x side, so it runs down
+    // across the screen when the destination is mirrored.
+    const size_t n = static_cast<size_t>(right - left);
+    std::vector<int32_t> srcX(n);
+    {
+        const int64_t iFirst = wDest > 0 ? left - baseX : baseX - (right - 1);
+        Steps t(iFirst, std::llabs(wSrc), nx);
+        for (size_t s = 0; s < n; s++, t.Next()) {
+            int64_t sx = wSrc > 0 ? xSrc + t.Value() : xSrc - t.Value();
+            size_t k = wDest > 0 ? s : n - 1 - s;
+            srcX[k] = sx >= 0 && sx < width ? static_cast<int32_t>(sx) : -1;
+        }
     }
+    // The columns that show the DIB are one run, since the source column
+    // moves one way across the destination.
+    size_t k0 = 0, k1 = n;
+    while (k0 < n && srcX[k0] < 0) k0++;
+    while (k1 > k0 && srcX[k1 - 1] < 0) k1--;
+    const backend::Rect dirty{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+    if (k0 == k1) {
+        gdi::MarkDirty(dirty);
+        return result;
+    }
+    const size_t drawn = k1 - k0;
+    const int32_t first = srcX[k0], last = srcX[k1 - 1];
+    const int64_t lo = std::min(first, last), span = std::abs(last - first) + 1;
+    Columns how = Columns::Any;
+    if (static_cast<size_t>(span) == drawn) {
+        how = first <= last ? Columns::Same : Columns::Reversed;
+    } else if (static_cast<size_t>(span) * 2 == drawn) {
+        const int32_t dir = first <= last ? 1 : -1;
+        how = first <= last ? Columns::Doubled : Columns::DoubledReversed;
+        for (size_t k = k0; k < k1 && how != Columns::Any; k++)
+            if (srcX[k] != first + dir * static_cast<int32_t>((k - k0) / 2)) how = Columns::Any;
+    }
+
+    gdi::RowColors colors;
+    gdi::MakeRowColors(info, colors);
+    std::vector<uint32_t> line(static_cast<size_t>(span)), laid(how == Columns::Same ? 0 : drawn);
 
     gdi::Surface& s = gdi::Screen();
     const uint8_t* base = static_cast<const uint8_t*>(bits);
     int64_t lastRow = -1;
-    uint32_t* lastOut = nullptr;
-    const size_t n = srcX.size();
-    for (int64_t r = top; r < bottom; r++) {
-        int64_t j = hDest > 0 ? r - baseY : baseY - r;
+    const int64_t jFirst = hDest > 0 ? top - baseY : baseY - top;
+    // Rows run down the screen: step j counts up, or down when the
+    // destination is upside down.
+    const int64_t jStep = hDest > 0 ? 1 : -1;
+    for (int64_t r = top, j = jFirst; r < bottom; r++, j += jStep) {
         // Rows of the source rectangle counted upwards from the DIB's bottom
         // (bottom-up DIBs) or downwards from its top (top-down DIBs); the
         // destination's top row shows the source rectangle's top row.
@@ -115,21 +194,31 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
         if (topDown) memRow = hSrc > 0 ? ySrc + t : ySrc - t;
         else memRow = hSrc > 0 ? static_cast<int64_t>(ySrc) + hSrc - 1 - t : static_cast<int64_t>(ySrc) + hSrc + 1 + t;
         if (memRow < 0 || memRow >= height) continue;
-        uint32_t* out = s.Row(static_cast<int>(r)) + left;
-        if (memRow == lastRow && allInside) {
-            std::memcpy(out, lastOut, n * sizeof(uint32_t));
+        uint32_t* out = s.Row(static_cast<int>(r)) + left + k0;
+        // Each row is laid out in a buffer and copied onto the screen in
+        // one go: the copy's wide stores reach a screen row much faster
+        // than a store per pixel, once the rows drawn are more than the
+        // cache holds (unless the colours come in whole cache lines
+        // already). A source row shown again (a taller destination) keeps
+        // its colours and its layout.
+        const uint8_t* row = base + memRow * stride;
+        if (how == Columns::Same && colors.wide) {
+            gdi::RowToColors(colors, row, lo, span, out);
             continue;
         }
-        const uint8_t* row = base + memRow * stride;
-        if (depth == 8 && allInside) {
-            for (size_t k = 0; k < n; k++) out[k] = lut[row[srcX[k]]];
-        } else {
-            for (size_t k = 0; k < n; k++)
-                if (srcX[k] >= 0) out[k] = lut[PixelAt(row, srcX[k], depth)];
+        if (memRow != lastRow) {
+            if (how == Columns::Any && depth == 8) {
+                // Straight from the pixel values: a shrunk row converts
+                // fewer pixels than it has, and a stretched one no more.
+                for (size_t k = 0; k < drawn; k++) laid[k] = colors.one[row[srcX[k0 + k]]];
+            } else {
+                gdi::RowToColors(colors, row, lo, span, line.data());
+                Lay(how, line.data(), span, srcX.data() + k0, drawn, laid.data());
+            }
+            lastRow = memRow;
         }
-        lastRow = memRow;
-        lastOut = out;
+        std::memcpy(out, how == Columns::Same ? line.data() : laid.data(), drawn * sizeof(uint32_t));
     }
-    gdi::MarkDirty({static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)});
+    gdi::MarkDirty(dirty);
     return result;
 }

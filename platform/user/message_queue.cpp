@@ -82,6 +82,10 @@ int64_t Now() { return backend::Get().NowMicros(); }
 // display's next refresh, and the pass after it starts then. Only a loop
 // that never waits is held back: after a wait for a message (a timer's
 // tick, input) the pass presents at once, so timers keep their periods.
+// The refreshes keep their own beat: the next is one interval after the
+// one this pass was due at, so that waking late, or a pass that took a
+// little longer, does not slow the loop down; a pass more than an interval
+// late (or one after a wait) starts the beat afresh.
 void PaceIdlePass()
 {
     backend::Driver& d = backend::Get();
@@ -90,12 +94,13 @@ void PaceIdlePass()
     int64_t now = d.NowMicros();
     bool waited = g_waited;
     g_waited = false;
-    if (!waited && g_nextFrame > now) {
-        d.SleepUntil(g_nextFrame);
-        now = std::max(d.NowMicros(), g_nextFrame);
+    const int64_t due = g_nextFrame;
+    if (!waited && due > now) {
+        d.SleepUntil(due);
+        now = std::max(d.NowMicros(), due);
     }
     gdi::PresentScreen();
-    g_nextFrame = now + interval;
+    g_nextFrame = !waited && due > 0 && now - due < interval ? due + interval : now + interval;
 }
 
 void ResetQueue()

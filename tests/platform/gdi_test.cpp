@@ -2,6 +2,7 @@
 // contexts and palettes, and the dirty rectangles that reach the backend.
 #include "tests/platform/layer_fixture.h"
 
+#include "platform/gdi/dib_rows.h"
 #include "platform/gdi/gdi_object.h"
 #include "platform/gdi/screen.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <png.h>
+#include <random>
 
 namespace vistrane_test {
 namespace {
@@ -125,6 +127,119 @@ TEST_F(GdiTest, StretchDIBitsPixels)
         ExpectArea(r.ax, r.ay, r.want, "row " + std::to_string(i) + " " + r.what);
     }
     ReleaseDC(nullptr, dc);
+}
+
+// StretchDIBits as plainly as it can be written: every destination pixel
+// on its own, its source pixel found with divisions and read bit by bit.
+struct StretchCall {
+    int x, y, w, h, sx, sy, sw, sh;
+};
+
+void ReferenceStretch(std::vector<uint32_t>& screen, int screenW, int screenH, const backend::Rect& clip, const Dib& d,
+                      const StretchCall& c)
+{
+    const BITMAPINFOHEADER& h = *reinterpret_cast<const BITMAPINFOHEADER*>(d.header.data());
+    const int64_t width = h.biWidth, height = std::llabs(h.biHeight), depth = h.biBitCount;
+    const int64_t stride = (width * depth + 31) / 32 * 4;
+    const int64_t slots = int64_t{1} << depth, used = h.biClrUsed ? std::min<int64_t>(h.biClrUsed, slots) : slots;
+    const auto* table = reinterpret_cast<const RGBQUAD*>(d.header.data() + sizeof(BITMAPINFOHEADER));
+    const int64_t nx = std::abs(c.w), ny = std::abs(c.h);
+    for (int64_t j = 0; j < ny; j++)
+        for (int64_t i = 0; i < nx; i++) {
+            // Step i and j count from the destination's x and y side.
+            int64_t px = c.w > 0 ? c.x + i : c.x - i, py = c.h > 0 ? c.y + j : c.y - j;
+            if (px < std::max(clip.left, 0) || px >= std::min(clip.right, screenW) || py < std::max(clip.top, 0) ||
+                py >= std::min(clip.bottom, screenH))
+                continue;
+            int64_t u = i * std::llabs(c.sw) / nx, v = j * std::llabs(c.sh) / ny;
+            int64_t sx = c.sw > 0 ? c.sx + u : c.sx - u;
+            // The source rectangle's rows from its top: in memory upwards
+            // from ySrc + sh - 1 (bottom-up) or downwards from ySrc (top-down).
+            int64_t memRow;
+            if (h.biHeight < 0) memRow = c.sh > 0 ? c.sy + v : c.sy - v;
+            else memRow = c.sh > 0 ? int64_t{c.sy} + c.sh - 1 - v : int64_t{c.sy} + c.sh + 1 + v;
+            if (sx < 0 || sx >= width || memRow < 0 || memRow >= height) continue;
+            const uint8_t* row = d.bits.data() + memRow * stride;
+            int64_t bit = sx * depth;
+            int value = (row[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1);
+            uint32_t color = 0;
+            if (value < used) color = (uint32_t{table[value].rgbRed} << 16) | (uint32_t{table[value].rgbGreen} << 8) | table[value].rgbBlue;
+            screen[static_cast<size_t>(py * screenW + px)] = color;
+        }
+}
+
+// Random calls against the reference: depths, sizes, top-down and
+// bottom-up, short colour tables, stretch factors of 1, 2 and 3, shrinking
+// and odd factors, mirroring either way, source rectangles reaching past the
+// DIB, and clipping by the screen's edges and by a window. Every path the
+// layer has for a row (with and without the processor's vector unit) and
+// every way the columns are laid out meet here.
+TEST_F(GdiTest, StretchDIBitsMatchesThePlainReference)
+{
+    HWND window = CreateWindowEx(0, RecordingClass(), "", WS_POPUP, 37, 21, 150, 130, nullptr, nullptr, nullptr, nullptr);
+    HDC screenDc = GetDC(nullptr), windowDc = GetDC(window);
+    const backend::Rect windowClip{37, 21, 187, 151};
+    gdi::Surface& s = gdi::Screen();
+    std::mt19937 rng(20240611);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<bool> vectorModes{false};
+    if (gdi::VectorRowsAvailable()) vectorModes.push_back(true);
+    for (bool vector : vectorModes) {
+        gdi::UseVectorRows(vector);
+        for (int n = 0; n < 1500; n++) {
+            const int depth = std::array{1, 4, 8}[static_cast<size_t>(pick(0, 2))];
+            const int w = pick(0, 3) == 0 ? pick(1, 8) : pick(1, 260), h = pick(1, 40);
+            std::vector<std::vector<int>> rows(static_cast<size_t>(h), std::vector<int>(static_cast<size_t>(w)));
+            for (auto& row : rows)
+                for (int& v : row) v = pick(0, (1 << depth) - 1);
+            const int colors = pick(0, 4) == 0 ? pick(1, (1 << depth)) : 0;
+            Dib d = MakeDib(depth, rows, pick(0, 1) == 1, colors);
+            StretchCall c{};
+            c.sx = 0, c.sy = 0, c.sw = w, c.sh = h;
+            if (pick(0, 3) == 0) {
+                c.sx = pick(-10, w + 5);
+                c.sw = pick(1, w + 10) * (pick(0, 4) == 0 ? -1 : 1);
+            }
+            if (pick(0, 3) == 0) {
+                c.sy = pick(-5, h + 5);
+                c.sh = pick(1, h + 5) * (pick(0, 4) == 0 ? -1 : 1);
+            }
+            const int factor = pick(0, 5);
+            const int aw = std::abs(c.sw), ah = std::abs(c.sh);
+            c.w = factor <= 3 ? aw * std::max(factor, 1) : factor == 4 ? std::max(aw / 2, 1) : pick(1, 400);
+            c.h = factor <= 3 ? ah * std::max(factor, 1) : pick(1, 90);
+            if (pick(0, 2) == 0) c.w = -c.w;
+            if (pick(0, 6) == 0) c.h = -c.h;
+            c.x = pick(-300, 330);
+            c.y = pick(-100, 210);
+            const bool inWindow = pick(0, 4) == 0;
+            const backend::Rect clip = inWindow ? windowClip : backend::Rect{0, 0, s.width, s.height};
+
+            for (uint32_t& p : s.pixels) p = static_cast<uint32_t>(rng()) & 0xFFFFFF;
+            std::vector<uint32_t> want = s.pixels;
+            // A window's context counts from the window's corner.
+            StretchCall onScreen = c;
+            if (inWindow) onScreen.x += 37, onScreen.y += 21;
+            ReferenceStretch(want, s.width, s.height, clip, d, onScreen);
+            int lines = StretchDIBits(inWindow ? windowDc : screenDc, c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh, d.bits.data(),
+                                      d.Info(), DIB_RGB_COLORS, SRCCOPY);
+            gdi::PresentScreen();
+            size_t wrong = 0, firstWrong = 0;
+            for (size_t i = 0; i < want.size(); i++)
+                if (s.pixels[i] != want[i] && wrong++ == 0) firstWrong = i;
+            EXPECT_EQ(lines, std::abs(c.sh)) << "call " << n;
+            ASSERT_EQ(wrong, 0u) << "call " << n << (vector ? " (vector rows)" : " (portable rows)") << ": depth " << depth << ", DIB " << w
+                                 << " x " << h << (d.Header().biHeight < 0 ? " top-down" : " bottom-up") << ", colours " << colors
+                                 << (inWindow ? ", in the window" : "") << ", StretchDIBits(" << c.x << ", " << c.y << ", " << c.w << ", "
+                                 << c.h << ", " << c.sx << ", " << c.sy << ", " << c.sw << ", " << c.sh << "): first wrong pixel at ("
+                                 << firstWrong % static_cast<size_t>(s.width) << ", " << firstWrong / static_cast<size_t>(s.width)
+                                 << "): " << std::hex << s.pixels[firstWrong] << " instead of " << want[firstWrong];
+        }
+    }
+    gdi::UseVectorRows(true);
+    ReleaseDC(window, windowDc);
+    ReleaseDC(nullptr, screenDc);
+    DestroyWindow(window);
 }
 
 TEST_F(GdiTest, StretchDIBitsRefusesWhatItCannotDraw)

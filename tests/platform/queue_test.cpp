@@ -206,6 +206,25 @@ TEST_F(QueueTest, ALoopThatNeverWaitsIsPacedToTheRefreshRate)
     EXPECT_EQ(headless::NowMicros(), 61 * (1000000 / 60));
 }
 
+// Passes that take 6 or 20 ms in turn (13 ms on average, less than the
+// refresh interval of 16.7 ms) still make 60 passes a second: a pass that
+// overran its refresh is followed by one that starts at once.
+TEST_F(QueueTest, PacingKeepsTheRefreshRateWhenAPassOverruns)
+{
+    struct Working : CWinApp {
+        int passes = 0;
+        BOOL OnIdle(LONG) override
+        {
+            headless::Spend(++passes % 2 ? 6 : 20);
+            return TRUE;
+        }
+    } app;
+    MakeQuitter(1000, 0);
+    headless::EndAt(1000);
+    app.Run();
+    EXPECT_NEAR(app.passes, 60, 1);
+}
+
 TEST_F(QueueTest, PacingShowsOnePictureAPass)
 {
     struct Drawing : CWinApp {

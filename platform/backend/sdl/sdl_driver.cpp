@@ -17,20 +17,24 @@ namespace sdl {
 
 namespace {
 
-// Waits are cut into pieces of at most this. On X11 a signal wakes the
-// wait at once (the layer's self-pipe is watched beside the X connections);
-// elsewhere it is seen within this.
+// On X11 a wait lasts until its deadline (the next timer), or for ever
+// without one: a signal wakes it at once, as the layer's self-pipe is
+// watched beside the X connections, so the saver wakes only for its timer.
+// Elsewhere SDL's own wait does not see a signal, and waits are cut into
+// pieces of at most this.
 constexpr int kMaxWaitMs = 100;
 constexpr int kDefaultRefreshHz = 60;
 
 Options g_options;
 std::string g_problem;
 
-int WaitMs(int64_t deadline, int64_t now)
+// Milliseconds to wait until the deadline (-1: none), bounded or not; -1
+// for no end.
+int WaitMs(int64_t deadline, int64_t now, bool bounded)
 {
-    if (deadline < 0) return kMaxWaitMs;
+    if (deadline < 0) return bounded ? kMaxWaitMs : -1;
     int64_t ms = (deadline - now + 999) / 1000;
-    return static_cast<int>(std::clamp<int64_t>(ms, 0, kMaxWaitMs));
+    return static_cast<int>(std::clamp<int64_t>(ms, 0, bounded ? kMaxWaitMs : INT32_MAX));
 }
 
 SDL_SystemCursor SystemCursorOf(int id)
@@ -311,7 +315,7 @@ void SdlDriver::WaitInput(int64_t deadline)
         user::NothingToWaitFor();
         return;
     }
-    Wait(WaitMs(deadline, NowMicros()));
+    Wait(WaitMs(deadline, NowMicros(), !m_x11));
 }
 
 // A signal ends the sleep early: the loop then handles it at once.
@@ -322,7 +326,7 @@ void SdlDriver::SleepUntil(int64_t deadline)
         return;
     }
     for (int64_t now = NowMicros(); now < deadline; now = NowMicros())
-        if (!Wait(std::max(WaitMs(deadline, now), 1))) return;
+        if (!Wait(std::max(WaitMs(deadline, now, !m_x11), 1))) return;
 }
 
 // The window the program draws into has a new size: the screen follows.

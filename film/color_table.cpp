@@ -55,7 +55,9 @@ void CColorTable::Build(const ColorEntry* colors, WORD depth, WORD expand)
     WORD n = static_cast<WORD>(1u << depth);
     SetSize(n);
     if (m_nEntries != n) return;  // no memory for the entries
-    WORD copied = expand ? kBaseColors : n;
+    // With expansion the list holds the 16 base colours; a table smaller than
+    // that (a 1-bit film) takes only as many as it has room for.
+    WORD copied = (expand && n > kBaseColors) ? kBaseColors : n;
     for (WORD i = 0; i < copied; i++) {
         m_pEntries[i] = colors[i];
         m_pEntries[i].index = 0;

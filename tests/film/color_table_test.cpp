@@ -107,6 +107,25 @@ TEST(ColorTable, DepthOtherThan1_4Or8LeavesTheTableAsItWas)
     EXPECT_EQ(t.m_nEntries, 16);
 }
 
+// Expansion belongs to 8-bit films; asked of a smaller table it copies no
+// more entries than the table holds and derives nothing.
+TEST(ColorTable, ExpansionAskedOfASmallTableStaysInsideIt)
+{
+    std::vector<ColorEntry> list = List({{0xF0, 0, 0}, {0, 0x10, 0}, {0x30, 0x30, 0x30}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9},
+                                         {10, 11, 12}, {13, 14, 15}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+                                         {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    CColorTable t;
+    t.Build(list.data(), 1, TRUE);
+    ASSERT_EQ(t.m_nEntries, 2);
+    ASSERT_EQ(GlobalSize(t.m_hEntries), 2 * sizeof(ColorEntry));
+    EXPECT_EQ(At(t, 0), (Rgb{0xFF, 0, 0}));
+    EXPECT_EQ(At(t, 1), (Rgb{0, 0x11, 0}));
+    t.Build(list.data(), 4, TRUE);
+    ASSERT_EQ(t.m_nEntries, 16);
+    EXPECT_EQ(At(t, 2), (Rgb{0x30, 0x30, 0x30}));
+    EXPECT_EQ(At(t, 15), (Rgb{0, 0, 0}));
+}
+
 TEST(ColorTable, SetSizeKeepsAMatchingBlockAndReplacesAnother)
 {
     CColorTable t;

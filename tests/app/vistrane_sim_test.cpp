@@ -114,6 +114,16 @@ TEST_F(SimTest, TicksAndTime)
     ASSERT_EQ(Trace("RequestEnd").size(), 1u);
     EXPECT_EQ(Trace("RequestEnd")[0]["t"], 20) << "a film period of 0 ticks every 10 ms: at 0, 10, 20";
 
+    // In fast mode without a film nothing is animated after the start; the
+    // ticks are the idle passes, one per refresh of the 60 Hz display.
+    Settings("[Film]\nName=" + empty + "\n[Config]\nFast=1\n");
+    ASSERT_EQ(Sim({"--ticks", "31", "--trace", TracePath(), "--channels", "msg,timer"}).status, 0);
+    EXPECT_TRUE(Trace("SetTimer").empty());
+    std::vector<json> quit = Trace("PostQuitMessage");
+    ASSERT_EQ(quit.size(), 1u);
+    EXPECT_GE(quit[0]["t"], 500) << "30 refreshes after the start";
+    EXPECT_LE(quit[0]["t"], 520);
+
     Settings("");
     ASSERT_EQ(Sim({"--time", "1000", "--trace", TracePath(), "--channels", "motion"}).status, 0);
     size_t n = Trace("Step").size();

@@ -1,6 +1,8 @@
 // vistrane-sim: runs the saver program itself on the headless backend, on a
 // screen of any size and a virtual clock, with the settings vistrane would
 // use; writes a trace, screenshots and an animated GIF of the run.
+#include "app/saver_app.h"
+#include "app/saver_flags.h"
 #include "display/sprite_wnd.h"
 #include "platform/afx.h"
 #include "platform/backend/headless/headless.h"
@@ -27,6 +29,7 @@ constexpr int kExitUsage = 2;
 constexpr int kMaxScreenSide = 16384;
 constexpr uint32_t kDefaultRunMs = 10000;  // without --ticks or --time
 constexpr uint32_t kAfterLastInputMs = 1000;
+constexpr uint64_t kMicrosPerRefresh = 1000000 / 60;  // the headless display's 60 Hz
 
 struct Options {
     int width = 1024;
@@ -95,7 +98,15 @@ void OnAnimate(CSpriteWnd*)
     if (g_ticks.count > 0) g_ticks.Record(g_ticks.count, g_ticks.lastMs);
     g_ticks.count++;
     g_ticks.lastMs = now;
-    if (g_ticks.limit > 0 && g_ticks.count == g_ticks.limit) headless::RequestEnd();
+    if (g_ticks.limit > 0 && g_ticks.count == g_ticks.limit) {
+        headless::RequestEnd();
+    } else if (g_ticks.count == 1 && g_ticks.limit > 1 && g_bFast && !theApp.m_pFilm) {
+        // In fast mode without a film the sprite window is never animated
+        // again: each idle pass is one refresh of a black screen. Those
+        // passes are the ticks, so the run ends after the rest of them.
+        uint64_t restMicros = static_cast<uint64_t>(g_ticks.limit - 1) * kMicrosPerRefresh;
+        headless::EndAt(static_cast<uint32_t>(std::min<uint64_t>(now + (restMicros + 999) / 1000, UINT32_MAX)));
+    }
 }
 
 bool ParseScreen(const std::string& text, int* width, int* height)

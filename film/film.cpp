@@ -27,7 +27,6 @@ constexpr BYTE kFullColorList = 0x80;
 constexpr WORD kBaseColors = 16;
 
 constexpr DWORD kRecordSizeBytes = 4;
-constexpr int16_t kMaxFrames = 32767;  // frame numbers are 16-bit
 
 BOOL Refuse(FilmFault* fault, FilmFault why)
 {
@@ -215,7 +214,7 @@ void CFilm::BuildIndex()
 
     int16_t n = 0;
     uint64_t p = first;
-    while (n < kMaxFrames && p + kRecordSizeBytes <= size) {
+    while (n < FILM_MAX_FRAMES && p + kRecordSizeBytes <= size) {
         DWORD recordSize = ReadDword(header + p);
         if (recordSize < kRecordSizeBytes || recordSize > size - p) break;
         n++;

@@ -90,3 +90,5 @@ constexpr BYTE FILM_FLAG_SECOND = 0x08;
 // The largest frame bitmap a film may ask for, header and colour slots
 // included.
 constexpr DWORD FILM_MAX_BITMAP_BYTES = 64u << 20;
+// The most frames a film's index holds: frame numbers are 16-bit.
+constexpr int16_t FILM_MAX_FRAMES = 32767;

@@ -27,7 +27,6 @@ namespace {
 constexpr DWORD kChunkHeaderBytes = 8;
 constexpr DWORD kLargestCode = 0xFFFF;
 constexpr DWORD kEndCode = 256;
-constexpr int kMaxFrames = 32767;
 constexpr uint32_t kUsualLargestShift = 2;
 constexpr DWORD kColorList = 28;
 constexpr BYTE kFullColorList = 0x80;
@@ -304,8 +303,10 @@ private:
                                                   " past the end of the chunk: " + lost);
                 break;
             }
-            if (n == kMaxFrames) {
-                Add(Severity::Warning, where, "the saver indexes at most 32767 frames; this record and those after it are never shown");
+            if (n == FILM_MAX_FRAMES) {
+                Add(Severity::Warning, where,
+                    "the saver indexes at most " + std::to_string(FILM_MAX_FRAMES) +
+                        " frames; this record and those after it are never shown");
                 break;
             }
             p += s;

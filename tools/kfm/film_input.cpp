@@ -1,6 +1,7 @@
 // ReadFilmInput.
 #include "tools/kfm/film_input.h"
 
+#include "film/film.h"
 #include "tools/kfm/gif_files.h"
 #include "tools/kfm/image_files.h"
 
@@ -14,7 +15,6 @@ namespace kfm {
 
 namespace {
 
-constexpr size_t kMaxFrames = 32767;  // frame numbers are 16-bit
 
 namespace fs = std::filesystem;
 
@@ -104,9 +104,9 @@ Result<FilmInput> ReadFilmInput(const std::vector<std::string>& inputs, Progress
         }
         progress.Finish();
     }
-    if (input.frames.size() > kMaxFrames)
+    if (input.frames.size() > static_cast<size_t>(FILM_MAX_FRAMES))
         return Problem{"too-many-frames", inputs[0],
-                       std::to_string(input.frames.size()) + " frames; a film holds at most 32767"};
+                       std::to_string(input.frames.size()) + " frames; a film holds at most " + std::to_string(FILM_MAX_FRAMES)};
     const Picture& first = input.frames[0].picture;
     for (const auto& f : input.frames)
         if (f.picture.width != first.width || f.picture.height != first.height)

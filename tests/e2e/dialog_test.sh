@@ -110,11 +110,8 @@ sleep 0.1
 xdotool key End
 xdotool type --delay 20 myfilm
 xdotool key Return
-for _ in $(seq 1 500); do
-  xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break
-  sleep 0.01
-done
-xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "the file chooser did not close"
+chooser_closed() { ! xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
+poll 500 chooser_closed || fail "the file chooser did not close"
 sleep 0.2
 click 1
 finish

@@ -8,6 +8,10 @@
 #   finish                waits (5 s at most) for $pid to end; its exit
 #                         status goes to rc
 #   pixel X Y             a pixel of the screen as RRGGBB
+#   poll TRIES CMD...     runs CMD every 10 ms until it succeeds, TRIES
+#                         times at most; fails when it never did
+#   wait_for PATTERN      waits (5 s at most) for a line of $work/trace that
+#                         matches; fails at once when $pid has ended
 #
 # Each script defines fail, which finish calls when the process does not end.
 
@@ -35,6 +39,25 @@ finish() {
   kill -0 "$pid" 2>/dev/null && fail "$e2e_name did not end"
   wait "$pid" || rc=$?
   pid=""
+}
+
+poll() {
+  local tries=$1
+  shift
+  for _ in $(seq 1 "$tries"); do
+    "$@" && return 0
+    sleep 0.01
+  done
+  return 1
+}
+
+wait_for() {
+  for _ in $(seq 1 500); do
+    grep -q "$1" "$work/trace" && return 0
+    [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null && return 1
+    sleep 0.01
+  done
+  return 1
 }
 
 pixel() { xwd -root -silent | convert xwd:- -format "%[hex:p{$1,$2}]" info:; }

@@ -55,21 +55,22 @@ stop_window() {
   fi
 }
 
+answered_after() { [ "$(wc -l <"$work/answers")" -gt "$1" ]; }
+
 # Sends a command to x_test_window and prints its answer.
 ask() {
   local before
   before=$(wc -l <"$work/answers")
   echo "$1" >&7
-  for _ in $(seq 1 500); do
-    [ "$(wc -l <"$work/answers")" -gt "$before" ] && break
-    sleep 0.01
-  done
+  poll 500 answered_after "$before" || true
   tail -n 1 "$work/answers"
 }
 
 # ---- the saver -------------------------------------------------------------
 
 steps() { grep -c '"fn":"Step"' "$work/trace" || true; }
+steps_at_least() { [ "$(steps)" -ge "$1" ]; }
+display_changes_at_least() { [ "$(grep -c '"msg":"WM_DISPLAYCHANGE"' "$work/trace" || true)" -ge "$1" ]; }
 
 # Starts vistrane-hack with these arguments and waits for its first ticks.
 start() {
@@ -94,14 +95,6 @@ terminate() {
   ms=$((($(date +%s%N) - t0) / 1000000))
 }
 
-# Waits (5 s at most) for a trace line that matches.
-wait_for() {
-  for _ in $(seq 1 500); do
-    grep -q "$1" "$work/trace" && return 0
-    sleep 0.01
-  done
-  return 1
-}
 
 # ---- pictures ----------------------------------------------------------------
 
@@ -189,14 +182,13 @@ grep -q '"msg":"WM_KEYDOWN"\|"msg":"WM_LBUTTONDOWN"' "$work/trace" && fail "the 
 ask "resize 200 150" >/dev/null
 wait_for '"msg":"WM_DISPLAYCHANGE"' || fail "no WM_DISPLAYCHANGE after the window shrank"
 before=$(steps)
-for _ in $(seq 1 300); do [ "$(steps)" -ge $((before + 5)) ] && break; sleep 0.01; done
+poll 300 steps_at_least $((before + 5)) || true
 shot
 expect_inside 100 100 200 150 "after shrinking"
 expect_within WM_DISPLAYCHANGE 120 102 "after shrinking"
 
 ask "resize 500 400" >/dev/null
-for _ in $(seq 1 500); do [ "$(grep -c '"msg":"WM_DISPLAYCHANGE"' "$work/trace")" -ge 2 ] && break; sleep 0.01; done
-[ "$(grep -c '"msg":"WM_DISPLAYCHANGE"' "$work/trace")" -ge 2 ] || fail "no WM_DISPLAYCHANGE after the window grew"
+poll 500 display_changes_at_least 2 || fail "no WM_DISPLAYCHANGE after the window grew"
 # In 500 x 400 the range is 0..420 x 0..352; the sprite goes beyond the old
 # one within a few seconds, whatever its heading.
 grown=""
@@ -259,7 +251,7 @@ eval "$(xdotool getwindowgeometry --shell "$own")"
 xdotool windowsize "$own" 300 200
 wait_for '"msg":"WM_DISPLAYCHANGE"' || fail "its own window's new size did not reach the program"
 before=$(steps)
-for _ in $(seq 1 300); do [ "$(steps)" -ge $((before + 3)) ] && break; sleep 0.01; done
+poll 300 steps_at_least $((before + 3)) || true
 expect_within WM_DISPLAYCHANGE 220 152 "its own window, 300 x 200"
 # Only the press: the window is gone before a release could reach it.
 xdotool keydown --window "$own" q

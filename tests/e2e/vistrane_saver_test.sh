@@ -12,15 +12,6 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && tail -n 20 "$work/trace" >
 mkdir -p "$work/windows"
 export VISTRANE_WINDIR="$work/windows"
 
-# Waits (5 s at most) until the trace has a line matching the pattern.
-wait_for() {
-  for _ in $(seq 1 500); do
-    grep -q "$1" "$work/trace" && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.01
-  done
-  return 1
-}
 
 # Starts the saver and waits for its window and its first pictures.
 start() {

@@ -204,6 +204,7 @@ struct CodeStream {
 template <class Step>
 DWORD ReadRun(CodeStream& in, unsigned width, DWORD next, DWORD count, Step& step, bool& gaveUp)
 {
+    static_assert(kWidestLean == 24);
     switch (width) {
     case 9: return step.template Run<9>(in, next, count, gaveUp);
     case 10: return step.template Run<10>(in, next, count, gaveUp);
@@ -223,7 +224,6 @@ DWORD ReadRun(CodeStream& in, unsigned width, DWORD next, DWORD count, Step& ste
     case 24: return step.template Run<24>(in, next, count, gaveUp);
     default: return next;
     }
-    static_assert(kWidestLean == 24);
 }
 
 template <class Step>
@@ -259,8 +259,8 @@ WORD ReadCodes(CodeStream& in, DWORD maxNext, Step& step, DWORD* codesRead)
 }
 
 // The shape of the lean loops: whole loads of kLoadBits / kWidth codes
-// while they last, then single codes; take(code, k) takes the k-th code of
-// a load, or says no. Codes up to 16 bits can name the entries not yet
+// while they last, then single codes; take(code, next) takes a code, or
+// says no. Codes up to 16 bits can name the entries not yet
 // made, which take turns away; wider codes cannot name an entry, and those
 // of 65536 and up are turned away here. Returns the next code's next;
 // code, the code turned away (kEndCode when none was).
@@ -351,7 +351,7 @@ struct DecodeStep {
     [[gnu::always_inline]] bool Copy(size_t code, bool selfNamed)
     {
         size_t from = places[code].from, n = places[code].length;
-        if (n > kChunk || selfNamed) {
+        if (n > kChunk || selfNamed) [[unlikely]] {
             if (at + n > end) return false;
             CopyChunks(out + at, out + from, n, selfNamed);
         } else {
@@ -360,10 +360,11 @@ struct DecodeStep {
         at += n;
         return true;
     }
-    // The entry made after the code just copied.
-    [[gnu::always_inline]] void Note(size_t next, size_t length)
+    // The entry made after the code just copied, whose string started at
+    // before.
+    [[gnu::always_inline]] void Note(size_t next, size_t before)
     {
-        places[next] = {static_cast<uint32_t>(at - length), static_cast<uint32_t>(length + 1)};
+        places[next] = {static_cast<uint32_t>(before), static_cast<uint32_t>(at - before + 1)};
     }
     bool Fits() const { return at <= end; }
 
@@ -372,7 +373,7 @@ struct DecodeStep {
     {
         size_t before = at;
         if (!Copy(code, selfNamed) || !Fits()) return false;
-        if constexpr (kNamed) Note(next, at - before);
+        if constexpr (kNamed) Note(next, before);
         return true;
     }
 
@@ -386,14 +387,15 @@ struct DecodeStep {
             [&s](size_t c, size_t n) [[gnu::always_inline]] {
                 size_t before = s.at;
                 if constexpr (kWidth <= 16) {
-                    // A code naming the entry not yet made, or the one being
-                    // made, is left to the full checks when it is undefined.
+                    // From the entry being made on: that one is taken here,
+                    // apart, so that the others do not wait for it; any
+                    // later one, undefined, is left to the full checks.
                     if (c >= n - 1) [[unlikely]] {
                         if (c != n - 1 || !s.Copy(c, true)) return false;
                     } else if (!s.Copy(c, false)) {
                         return false;
                     }
-                    s.Note(n, s.at - before);
+                    s.Note(n, before);
                     return true;
                 } else {
                     return s.Copy(c, false);
@@ -433,8 +435,7 @@ WORD DecodeInOnePass(CodeStream in, DWORD maxNext, DWORD entryCount, DWORD image
     DecodeStep s{block.get(), places, kImageAt, kImageAt + size_t{imageBytes}};
     DWORD codes;
     WORD result = ReadCodes(in, maxNext, s, &codes);
-    if (result == kGaveUp) return kGaveUp;
-    if (result != LZW_DECODED) return result;
+    if (result != LZW_DECODED) return result;  // kGaveUp among them
     if (s.at < s.end) return LZW_STREAM_TOO_SHORT;
     PutRows(block.get() + kImageAt, top, step, rowBytes, rows);
     return LZW_DECODED;

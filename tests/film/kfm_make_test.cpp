@@ -352,17 +352,19 @@ TEST_F(KfmMake, ThePeriodIsExpressedExactlyByTheRateKindThatFits)
         std::vector<std::string> args;
         int period;
         int kind;  // -1: no "RATE" chunk
+        std::string fps;
+        std::string from;  // where the summary says the period comes from
     } rows[] = {
-        {{}, 125, -1},
-        {{"--period", "70"}, 70, 0},
-        {{"--period", "65530"}, 65530, 0},
-        {{"--period", "83"}, 83, 2},
-        {{"--period", "1"}, 1, 2},
-        {{"--period", "65535"}, 65535, 2},
-        {{"--fps", "12"}, 83, 1},
-        {{"--fps", "8"}, 125, 1},
-        {{"--fps", "25"}, 40, 0},
-        {{"--fps", "1000"}, 1, 1},
+        {{}, 125, -1, "8", "no rate chunk: the saver's own period)"},
+        {{"--period", "70"}, 70, 0, "14.3", "--period)"},
+        {{"--period", "65530"}, 65530, 0, "0.0153", "--period)"},
+        {{"--period", "83"}, 83, 2, "12", "--period)"},
+        {{"--period", "1"}, 1, 2, "1000", "--period)"},
+        {{"--period", "65535"}, 65535, 2, "0.0153", "--period)"},
+        {{"--fps", "12"}, 83, 1, "12", "--fps)"},
+        {{"--fps", "8"}, 125, 1, "8", "--fps)"},
+        {{"--fps", "25"}, 40, 0, "25", "--fps)"},
+        {{"--fps", "1000"}, 1, 1, "1000", "--fps)"},
     };
     int n = 0;
     for (const Row& r : rows) {
@@ -371,7 +373,10 @@ TEST_F(KfmMake, ThePeriodIsExpressedExactlyByTheRateKindThatFits)
         args.insert(args.end(), r.args.begin(), r.args.end());
         Ran made = Run(args);
         ASSERT_EQ(made.status, 0) << made.err;
-        EXPECT_NE(made.out.find(std::to_string(r.period) + " ms each"), std::string::npos) << made.out;
+        EXPECT_NE(made.out.find("; 1 bit per pixel, 2 colours; " + std::to_string(r.period) + " ms a frame (" + r.fps +
+                                " fps, " + r.from),
+                  std::string::npos)
+            << made.out;
         EXPECT_EQ(Info(film)["info"]["nPeriod"], r.period) << n;
         auto rate = ChunkPayload(vistrane_test::ReadFile(film), "RATE");
         if (r.kind < 0) {
@@ -449,23 +454,91 @@ TEST_F(KfmMake, Base16FilmsOnlyOfColoursTheSaverDerives)
     EXPECT_NE(tooManyRun.err.find("needs a 17th base colour"), std::string::npos) << tooManyRun.err;
 }
 
-TEST_F(KfmMake, AFolderGivesItsPngFilesInNameOrder)
+TEST_F(KfmMake, AFolderGivesItsPngFilesInNaturalOrderAndTheSummaryNamesTheFirstAndLast)
 {
     std::filesystem::create_directory(dir.Path("frames"));
-    // Written out of order; "c.PNG" counts, the text file does not.
-    struct File {
-        const char* name;
-        int grey;
-    } files[] = {{"b.png", 0x80}, {"c.PNG", 0xFF}, {"a.png", 0x00}, {"b10.png", 0x40}};
-    for (const File& f : files)
-        Picture(std::string("frames/") + f.name, {3, 2, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint16_t>(6, uint16_t(f.grey))});
+    // Written out of order; "c.PNG" counts, the text file does not. Numbers
+    // count as numbers, letters regardless of case; "w02" and "w2" are the
+    // same number, and then go in byte order.
+    const char* natural[] = {"a.png", "c.PNG", "w1.png", "w02.png", "w2.png", "W3.png", "w10.png", "w30.png"};
+    const int written[] = {6, 2, 7, 0, 4, 1, 3, 5};
+    for (int n : written)
+        Picture(std::string("frames/") + natural[n],
+                {3, 2, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint16_t>(6, uint16_t(n * 30))});
     vistrane_test::WriteFile(dir.Path("frames/notes.txt"), "not a frame");
     Ran made = Run({"make", "-o", dir.Path("folder.kfm"), dir.Path("frames")});
     ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find(dir.Path("frames") + "/a.png is frame 0, " + dir.Path("frames") +
+                            "/w30.png frame 7 (the last)\n"),
+              std::string::npos)
+        << made.out;
+    EXPECT_EQ(made.out.find("note:"), std::string::npos) << made.out;
     std::vector<Colours> frames = Exported(dir.Path("folder.kfm"));
-    ASSERT_EQ(frames.size(), 4u);
-    int order[] = {0x00, 0x80, 0x40, 0xFF};  // a, b, b10, c
-    for (int n = 0; n < 4; n++) EXPECT_EQ(frames[n][0], (Rgb{order[n], order[n], order[n]})) << n;
+    ASSERT_EQ(frames.size(), 8u);
+    for (int n = 0; n < 8; n++) EXPECT_EQ(frames[n][0], (Rgb{n * 30, n * 30, n * 30})) << natural[n];
+
+    // Files given one by one keep the order given; out of natural order, a
+    // note says so.
+    std::string f = dir.Path("frames") + "/";
+    Ran given = Run({"make", "-o", dir.Path("given.kfm"), f + "w1.png", f + "w10.png", f + "w2.png"});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_NE(given.out.find(f + "w1.png is frame 0, " + f + "w2.png frame 2 (the last)\n"), std::string::npos)
+        << given.out;
+    EXPECT_NE(given.out.find("note: the files are taken in the order given, in which " + f + "w2.png comes after " +
+                             f + "w10.png"),
+              std::string::npos)
+        << given.out;
+    frames = Exported(dir.Path("given.kfm"));
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1][0], (Rgb{180, 180, 180}));
+    Ran inOrder = Run({"make", "-o", dir.Path("ordered.kfm"), f + "w1.png", f + "w2.png", f + "w10.png"});
+    ASSERT_EQ(inOrder.status, 0) << inOrder.err;
+    EXPECT_EQ(inOrder.out.find("note:"), std::string::npos) << inOrder.out;
+}
+
+TEST_F(KfmMake, NeverWritesOverAnInput)
+{
+    PngSpec spec{2, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 255, 0}};
+    std::filesystem::create_directory(dir.Path("frames"));
+    std::string a = Picture("frames/a.png", spec), b = Picture("frames/b.png", spec);
+    std::string gif = dir.Path("copy.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(gif, {2, 1, {{0, 0, 0}, {255, 255, 255}}, {{0, 0, 2, 1, {0, 1}, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}}}, false}));
+    std::filesystem::create_symlink(a, dir.Path("link.kfm"));
+    std::filesystem::create_hard_link(b, dir.Path("hard.kfm"));
+    std::string before = vistrane_test::ReadFile(a) + vistrane_test::ReadFile(b) + vistrane_test::ReadFile(gif);
+    struct Row {
+        std::string output;
+        std::vector<std::string> inputs;
+        std::string err;
+    } rows[] = {
+        {gif, {gif}, "kfm: " + gif + ": writing it would write over the input " + gif + "; give another output file\n"},
+        {dir.Path("frames/../copy.gif"), {gif}, ""},
+        {dir.Path("frames/./b.png"), {a, b}, ""},
+        {dir.Path("link.kfm"), {a, b}, ""},
+        {dir.Path("hard.kfm"), {a, b}, ""},
+        {b, {dir.Path("frames")}, "kfm: " + b + ": writing it would write over the input " + b + "; give another output file\n"},
+        {dir.Path("frames/a"), {dir.Path("frames/a.part")}, ""},
+    };
+    // A film whose temporary file would be an input.
+    std::filesystem::copy_file(a, dir.Path("frames/a.part"));
+    for (const Row& r : rows) {
+        std::vector<std::string> args = {"make", "-o", r.output};
+        args.insert(args.end(), r.inputs.begin(), r.inputs.end());
+        Ran ran = Run(args);
+        EXPECT_EQ(ran.status, 1) << r.output;
+        EXPECT_EQ(ran.out, "") << r.output;
+        if (!r.err.empty())
+            EXPECT_EQ(ran.err, r.err);
+        else
+            EXPECT_EQ(ran.err.rfind("kfm: " + r.output + ": ", 0), 0u) << ran.err;
+        EXPECT_NE(ran.err.find("; give another output file"), std::string::npos) << ran.err;
+    }
+    EXPECT_EQ(vistrane_test::ReadFile(a) + vistrane_test::ReadFile(b) + vistrane_test::ReadFile(gif), before);
+    EXPECT_EQ(vistrane_test::ReadFile(dir.Path("frames/a.part")), vistrane_test::ReadFile(a));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("frames/a")));
+    // The same name in another folder is another file.
+    std::filesystem::create_directory(dir.Path("out"));
+    EXPECT_EQ(Run({"make", "-o", dir.Path("out/copy.gif"), gif}).status, 0);
 }
 
 // A GIF of 6 x 4 pixels, 4 colours, whose frames draw over each other.
@@ -509,7 +582,7 @@ TEST_F(KfmMake, AnAnimatedGifGivesItsFramesAsShownAndItsDelay)
     ASSERT_TRUE(kfm_test::WriteGifFile(gif, LayeredGif({20, 20, 20})));
     Ran made = Run({"make", "-o", dir.Path("layers.kfm"), gif, "--background", "#FF00FF"});
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_NE(made.out.find("200 ms each (the GIF's delay"), std::string::npos) << made.out;
+    EXPECT_NE(made.out.find("200 ms a frame (5 fps, the GIF's delay)"), std::string::npos) << made.out;
     EXPECT_EQ(made.out.find("note:"), std::string::npos) << made.out;
     EXPECT_EQ(Info(dir.Path("layers.kfm"))["info"]["nPeriod"], 200);
     EXPECT_EQ(Exported(dir.Path("layers.kfm")), LayeredFrames({255, 0, 255}));

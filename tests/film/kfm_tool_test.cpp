@@ -178,10 +178,29 @@ TEST_F(KfmTool, FilmsThatCannotBeUsedGetOneLineAndStatus1)
     FilmDesc bad = d;
     bad.depthExponent = bad.depthCorrection = 1;
     std::string twoBit = Film("twobit.kfm", film_writer::WriteFilm(bad));
+    // Cut short: in the frames, where the "ACEF" chunk that comes first
+    // runs past the end; and in the "PALE" chunk that comes last.
+    std::vector<uint8_t> whole = film_writer::WriteFilm(d);
+    uint32_t acefLength = uint32_t(whole[4]) | whole[5] << 8 | whole[6] << 16 | uint32_t(whole[7]) << 24;
+    std::string cutInFrames = Film("cut1.kfm", {whole.begin(), whole.begin() + 50});
+    std::string cutInColours = Film("cut2.kfm", {whole.begin(), whole.end() - 10});
+    uint32_t paleAt = uint32_t(whole.size()) - (8 + 28 + 16 * 4);
     struct Row {
         std::vector<std::string> args;
         std::string err;
     } rows[] = {
+        {{"info", cutInFrames},
+         "kfm: " + cutInFrames + ": not a film: no \"ACEF\" chunk (chunk \"ACEF\" at offset 0: length " +
+             std::to_string(acefLength) + " runs " + std::to_string(acefLength - 50) +
+             " bytes past the end of the file: the saver stops reading the file here)\n"},
+        {{"export", cutInFrames, dir.Path("x")},
+         "kfm: " + cutInFrames + ": not a film: no \"ACEF\" chunk (chunk \"ACEF\" at offset 0: length " +
+             std::to_string(acefLength) + " runs " + std::to_string(acefLength - 50) +
+             " bytes past the end of the file: the saver stops reading the file here)\n"},
+        {{"info", cutInColours},
+         "kfm: " + cutInColours + ": no \"PALE\" chunk (depth and colours) (chunk \"PALE\" at offset " +
+             std::to_string(paleAt) + ": length 100 runs 10 bytes past the end of the file: the saver stops reading "
+             "the file here)\n"},
         {{"info", noColours}, "kfm: " + noColours + ": no \"PALE\" chunk (depth and colours)\n"},
         {{"info", "--json", empty}, "kfm: " + empty + ": empty file\n"},
         {{"info", missing}, "kfm: " + missing + ": cannot open: No such file or directory\n"},
@@ -207,8 +226,6 @@ TEST_F(KfmTool, UsageErrorsGetStatus2)
         {"info", film, "--colour"},
         {"export", film},
         {"export", film, dir.Path("g"), "--format", "gif"},
-        {"export", film, dir.Path("g"), "--frames", "2-5"},
-        {"export", film, dir.Path("g"), "--frames", "1-0"},
         {"export", film, dir.Path("g"), "--frames", "one"},
     };
     for (const auto& args : rows) {
@@ -218,6 +235,20 @@ TEST_F(KfmTool, UsageErrorsGetStatus2)
         EXPECT_EQ(ran.status, 2) << shown;
         EXPECT_NE(ran.err, "") << shown;
     }
+    // Our own words: a range the film does not have, and one given backwards.
+    struct Range {
+        std::string frames, err;
+    } ranges[] = {
+        {"2-5", "kfm: --frames 2-5: the film has frames 0 to 1\n"},
+        {"1-0", "kfm: --frames 1-0: the range is reversed: give the first frame first (0-1)\n"},
+        {"9-3", "kfm: --frames 9-3: the range is reversed: give the first frame first (3-9)\n"},
+    };
+    for (const Range& r : ranges) {
+        Ran ran = Run({"export", film, dir.Path("g"), "--frames", r.frames});
+        EXPECT_EQ(ran.status, 2) << r.frames;
+        EXPECT_EQ(ran.err, r.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("g")));
     EXPECT_EQ(Run({"--help"}).status, 0);
 }
 

@@ -113,12 +113,14 @@ private:
                 Add(Severity::Warning, where,
                     "length " + Num(length) + " is below 8: the saver stops reading the file here and never reads the " +
                         Bytes(left) + " from here on");
+                m_report.stop = m_report.findings.back();
                 return;
             }
             if (length > left) {
                 Add(Severity::Warning, where,
                     "length " + Num(length) + " runs " + Bytes(length - left) +
                         " past the end of the file: the saver stops reading the file here");
+                m_report.stop = m_report.findings.back();
                 return;
             }
             std::string tag(reinterpret_cast<const char*>(c), 4);

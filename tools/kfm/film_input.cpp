@@ -24,7 +24,7 @@ std::string Lower(std::string s)
     return s;
 }
 
-// The PNG files of a folder, in name order.
+// The PNG files of a folder, in natural order.
 Result<std::vector<std::string>> FolderFiles(const std::string& folder)
 {
     std::error_code ec;
@@ -34,7 +34,7 @@ Result<std::vector<std::string>> FolderFiles(const std::string& folder)
     if (ec) return Problem{"cannot-open", folder, "cannot read the folder: " + ec.message()};
     if (found.empty()) return Problem{"no-frames", folder, "no PNG files (*.png) in the folder"};
     std::sort(found.begin(), found.end(),
-              [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+              [](const fs::path& a, const fs::path& b) { return NaturalLess(a.filename().string(), b.filename().string()); });
     std::vector<std::string> files;
     for (const auto& p : found) files.push_back(p.string());
     return files;
@@ -55,7 +55,7 @@ std::string Size(int cx, int cy) { return std::to_string(cx) + " x " + std::to_s
 
 }  // namespace
 
-Result<FilmInput> ReadFilmInput(const std::vector<std::string>& inputs, Progress& progress)
+Result<std::vector<std::string>> InputFiles(const std::vector<std::string>& inputs)
 {
     if (inputs.empty()) return Problem{"usage", "INPUT", "no pictures given"};
     std::vector<std::string> files;
@@ -66,17 +66,55 @@ Result<FilmInput> ReadFilmInput(const std::vector<std::string>& inputs, Progress
         if (fs::is_directory(in, ec)) {
             if (inputs.size() > 1)
                 return Problem{"mixed-inputs", in, "a folder of PNG files must be the only input"};
-            auto listed = FolderFiles(in);
-            if (!listed.ok()) return listed.problem();
-            files = listed.value();
-        } else if (LooksLikeGif(in)) {
+            return FolderFiles(in);
+        }
+        if (LooksLikeGif(in)) {
             if (inputs.size() > 1) return Problem{"mixed-inputs", in, "an animated GIF must be the only input"};
         } else if (!LooksLikePng(in)) {
             return Problem{"not-an-image", in, "not a PNG or GIF file"};
-        } else {
-            files.push_back(in);
         }
+        files.push_back(in);
     }
+    return files;
+}
+
+bool NaturalLess(const std::string& a, const std::string& b)
+{
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            // The numbers without their leading zeros: the longer is the
+            // larger, else the first digit that differs says.
+            size_t si = i, sj = j;
+            while (si < a.size() && a[si] == '0') si++;
+            while (sj < b.size() && b[sj] == '0') sj++;
+            size_t ei = si, ej = sj;
+            while (ei < a.size() && digit(a[ei])) ei++;
+            while (ej < b.size() && digit(b[ej])) ej++;
+            if (ei - si != ej - sj) return ei - si < ej - sj;
+            int c = a.compare(si, ei - si, b, sj, ej - sj);
+            if (c != 0) return c < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        int ca = std::tolower(static_cast<unsigned char>(a[i])), cb = std::tolower(static_cast<unsigned char>(b[j]));
+        if (ca != cb) return ca < cb;
+        i++;
+        j++;
+    }
+    if ((i < a.size()) != (j < b.size())) return i >= a.size();
+    return a < b;
+}
+
+Result<FilmInput> ReadFilmInput(const std::vector<std::string>& inputs, Progress& progress)
+{
+    auto listed = InputFiles(inputs);
+    if (!listed.ok()) return listed.problem();
+    std::vector<std::string> files = listed.value();
+    std::error_code ec;
+    if (!fs::is_directory(inputs[0], ec) && LooksLikeGif(inputs[0])) files.clear();
 
     FilmInput input;
     if (files.empty()) {

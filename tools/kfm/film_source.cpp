@@ -2,6 +2,7 @@
 #include "tools/kfm/film_source.h"
 
 #include "film/film_file.h"
+#include "tools/kfm/film_check.h"
 
 #include <cstring>
 #include <iostream>
@@ -86,7 +87,14 @@ Result<std::unique_ptr<CFilm>> OpenFilm(const std::string& path)
     auto film = std::make_unique<CFilm>();
     FilmFault fault = FILM_LOADED;
     BOOL loaded = film->LoadFromMemory(image.value().data(), static_cast<DWORD>(image.value().size()), &fault);
-    if (!loaded) return Problem{FaultCode(fault), path, DescribeFault(fault, *film)};
+    if (!loaded) {
+        // A film cut short is refused for a chunk that the saver never
+        // reaches: say where it stops reading, as kfm check does.
+        std::string message = DescribeFault(fault, *film);
+        CheckReport check = CheckFilm(image.value().data(), static_cast<DWORD>(image.value().size()));
+        if (check.stop) message += " (" + check.stop->where + ": " + check.stop->message + ")";
+        return Problem{FaultCode(fault), path, message};
+    }
     return film;
 }
 

@@ -185,6 +185,30 @@ std::vector<uint8_t> WriteFilm(const FilmDesc& desc) { return JoinChunks(FilmChu
 
 std::string FilmDescProblem(const FilmDesc& desc)
 {
+    std::string problem = HeaderProblem(desc);
+    if (!problem.empty()) return problem;
+    if (desc.frames.empty()) return "a film needs at least one frame";
+    size_t bytes = FrameBytes(desc);
+    for (size_t i = 0; i < desc.frames.size(); i++)
+        if (desc.frames[i].size() != bytes)
+            return "frame " + std::to_string(i) + " holds " + std::to_string(desc.frames[i].size()) + " bytes, not " +
+                   std::to_string(bytes);
+    return "";
+}
+
+size_t FrameBytes(const FilmDesc& desc)
+{
+    int depth = DepthOf(desc);
+    uint32_t shiftX16 = (desc.depthExponent - desc.depthCorrection + desc.horizontalScale) & 0xFFFF;
+    int shiftX = ShiftOf(shiftX16), shiftY = ShiftOf(desc.verticalScale & 0xFFFF);
+    int64_t cx = shiftX >= 32 ? 0 : desc.width >> shiftX;
+    int64_t cy = shiftY >= 32 ? 0 : desc.height >> shiftY;
+    if (cx <= 0 || cy <= 0 || depth == 0) return 0;
+    return static_cast<size_t>(RowBytes(static_cast<int>(cx), depth)) * static_cast<size_t>(cy);
+}
+
+std::string HeaderProblem(const FilmDesc& desc)
+{
     int depth = DepthOf(desc);
     if (depth != 1 && depth != 4 && depth != 8) return "bits per pixel must be 1, 4 or 8";
     if (desc.firstFrameOffset < kHeaderFieldsBytes) return "the first frame offset must be at least 37";
@@ -200,12 +224,6 @@ std::string FilmDescProblem(const FilmDesc& desc)
     if ((shiftX16 > 1 && cx > 16383) || (shiftY16 > 1 && cy > 16383)) return "the frame is too large to draw at twice its size";
     uint64_t stride = (static_cast<uint64_t>(depth) * cx + 31) / 32 * 4;
     if (stride * cy + 40 + 4 * (1u << depth) > (64u << 20)) return "the frame bitmap would exceed 64 MiB";
-    if (desc.frames.empty()) return "a film needs at least one frame";
-    size_t bytes = static_cast<size_t>(RowBytes(static_cast<int>(cx), depth)) * static_cast<size_t>(cy);
-    for (size_t i = 0; i < desc.frames.size(); i++)
-        if (desc.frames[i].size() != bytes)
-            return "frame " + std::to_string(i) + " holds " + std::to_string(desc.frames[i].size()) + " bytes, not " +
-                   std::to_string(bytes);
     return "";
 }
 

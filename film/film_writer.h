@@ -109,5 +109,11 @@ std::vector<uint8_t> FilmEnd(const FilmDesc& desc, uint64_t recordBytes);  // th
 // What keeps the desc from making a film that loads and fills every frame,
 // or "" when nothing does.
 std::string FilmDescProblem(const FilmDesc& desc);
+// The same for everything but the frames, for a writer that writes them
+// one at a time.
+std::string HeaderProblem(const FilmDesc& desc);
+// The bytes of each frame of the desc (see frames above), 0 for a size
+// that makes no film.
+size_t FrameBytes(const FilmDesc& desc);
 
 }  // namespace film_writer

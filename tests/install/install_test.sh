@@ -50,7 +50,10 @@ grep -qx "Categories=Screensaver;" "$saver" || fail "vistrane.desktop: not in Ca
 grep -qx "Exec=$prefix/libexec/xscreensaver/vistrane --root" "$saver" || fail "vistrane.desktop: $(grep Exec= "$saver")"
 tryexec=$(sed -n 's/^TryExec=//p' "$saver")
 [ -x "$tryexec" ] || fail "vistrane.desktop: TryExec=$tryexec is not the installed program"
-grep -qx "Exec=vistrane /c" "$config" || fail "vistrane-config.desktop: $(grep Exec= "$config")"
+# The settings' entry by the installed path too: it stays when the
+# prefix's bin/ is not on PATH.
+grep -qx "Exec=$prefix/bin/vistrane /c" "$config" || fail "vistrane-config.desktop: $(grep Exec= "$config")"
+grep -qx "TryExec=$prefix/bin/vistrane" "$config" || fail "vistrane-config.desktop: $(grep TryExec= "$config")"
 
 # 4. The icons.
 for size in 16 32 48 64 128; do

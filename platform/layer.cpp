@@ -15,6 +15,7 @@ void Reset()
     AfxResetWndClasses();
     user::ResetDialogs();
     user::ResetWindows();
+    user::ResetHooks();
     user::ResetClasses();
     user::ResetQueue();
     user::ResetTimers();

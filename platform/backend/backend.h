@@ -35,7 +35,9 @@
 //   chooser     ChooseFile                       user/common_dialogs.cpp
 //
 // Dialog drivers hand the user's actions to the layer through
-// platform/user/dialog_input.h, from WaitDialogInput and ChooseFile only.
+// platform/user/dialog_input.h, from WaitDialogInput and ChooseFile only;
+// a chooser asks the layer about the user's choice through its request's
+// accept before it closes.
 // The headless backend's dialog driver (backend/headless/
 // headless_dialogs.cpp) plays a script; the FLTK one (backend/fltk/
 // fltk_dialog_driver.cpp) shows real windows.
@@ -44,6 +46,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,14 @@ bool Started();
 // Stops and deletes the driver; the next Get() starts a new one (tests).
 void Shutdown();
 
+// There is no display to show anything on: says so in one line on standard
+// error ("vistrane: cannot open a display: REASON", with the name the
+// process was started by) and ends the process with status 1. The program
+// itself stays quiet about its failures; this one is the layer's, which
+// otherwise would end the program as if it had run. Called by a backend at
+// its start (the SDL driver for a full-screen window, the FLTK dialogs).
+[[noreturn]] void CannotOpenDisplay(const std::string& reason);
+
 // ---- dialogs ------------------------------------------------------------------
 
 // A control of a dialog as the dialog backend shows it. The control is a
@@ -197,6 +208,14 @@ struct FileChooserRequest {
     std::vector<Filter> filters;
     int filterIndex = 0;     // from 0
     bool mustExist = false;  // only an existing file may be chosen
+    // The layer's word on a choice, before the chooser closes: given what
+    // the user chose (as the chooser gives it), the full path that the
+    // chooser is to return, or "" with `problem` set to a message for the
+    // user when the choice cannot be taken (a path too long for the
+    // program's buffer, a file that must exist and does not). The chooser
+    // then shows the message and stays open. Not set: every choice is taken
+    // as it is.
+    std::function<std::string(const std::string& chosen, std::string& problem)> accept;
 };
 
 class DialogDriver {

@@ -1,7 +1,7 @@
 // CWinApp::Run and CWinApp::OnIdle (framework): the message loop.
 #include "platform/framework/cwinapp.h"
 #include "platform/framework/cwnd.h"
-#include "platform/user/internal.h"
+#include "platform/host.h"
 
 // CWinApp::OnIdle (framework)
 BOOL CWinApp::OnIdle(LONG lCount)
@@ -19,7 +19,7 @@ int CWinApp::Run()
     for (;;) {
         while (idle && !::PeekMessage(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE)) {
             if (!OnIdle(idleCount++)) idle = FALSE;
-            else user::PaceIdlePass();
+            else host::PaceIdlePass();
         }
         do {
             if (!::GetMessage(&m_msgCur, nullptr, 0, 0)) return ExitInstance();

@@ -1,8 +1,6 @@
 // CWnd: attaching objects to windows, their procedure, creation (framework).
 #include "platform/framework/cwnd.h"
-#include "platform/kernel/kernel.h"
-#include "platform/user/dialogs.h"
-#include "platform/user/internal.h"
+#include "platform/win.h"
 
 #include <map>
 
@@ -22,13 +20,24 @@ std::map<HWND, CWnd*>& Temporary()
 
 }  // namespace
 
-// The creation hook's access to the object being created.
+// The window being made by CreateEx or DoModal, and the hook that attaches
+// it: the first window the thread makes while the hook is in place is that
+// object's window; windows made after it (a dialog's controls) pass by.
 struct AfxWndAccess {
-    static void AttachOnCreate(HWND hwnd, void* context)
+    static inline CWnd* s_pWndInit = nullptr;
+    static inline HHOOK s_hHookOldCbtFilter = nullptr;
+
+    static LRESULT CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
     {
-        auto* wnd = static_cast<CWnd*>(context);
-        wnd->Attach(hwnd);
-        wnd->m_pfnSuper = user::SubclassWindow(hwnd, AfxWndProc);
+        if (code == HCBT_CREATEWND && s_pWndInit) {
+            CWnd* wnd = s_pWndInit;
+            s_pWndInit = nullptr;
+            HWND hwnd = reinterpret_cast<HWND>(wParam);
+            wnd->Attach(hwnd);
+            wnd->m_pfnSuper = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+        }
+        return ::CallNextHookEx(s_hHookOldCbtFilter, code, wParam, lParam);
     }
 };
 
@@ -60,10 +69,23 @@ CWnd::~CWnd()
 }
 
 // AfxHookWindowCreate (framework)
-void AfxHookWindowCreate(CWnd* pWnd) { user::SetCreationHook(&AfxWndAccess::AttachOnCreate, pWnd); }
+void AfxHookWindowCreate(CWnd* pWnd)
+{
+    if (!AfxWndAccess::s_hHookOldCbtFilter)
+        AfxWndAccess::s_hHookOldCbtFilter =
+            ::SetWindowsHookEx(WH_CBT, &AfxWndAccess::CbtFilterHook, nullptr, ::GetCurrentThreadId());
+    AfxWndAccess::s_pWndInit = pWnd;
+}
 
 // AfxUnhookWindowCreate (framework)
-void AfxUnhookWindowCreate() { user::SetCreationHook(nullptr, nullptr); }
+void AfxUnhookWindowCreate()
+{
+    if (AfxWndAccess::s_hHookOldCbtFilter) {
+        ::UnhookWindowsHookEx(AfxWndAccess::s_hHookOldCbtFilter);
+        AfxWndAccess::s_hHookOldCbtFilter = nullptr;
+    }
+    AfxWndAccess::s_pWndInit = nullptr;
+}
 
 // CWnd::CreateEx (framework)
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,

@@ -1,8 +1,7 @@
 // The framework's start-up: AfxWinMain and the application's names.
 #include "platform/framework/cwinapp.h"
-#include "platform/backend/backend.h"
-#include "platform/kernel/kernel.h"
-#include "platform/user/input.h"
+#include "platform/host.h"
+#include "platform/win.h"
 
 #include <cstring>
 
@@ -23,11 +22,9 @@ CString AfxProfileNameFor(const char* modulePath)
 // CWinApp::InitFromArguments (framework)
 void CWinApp::InitFromArguments(int argc, char** argv)
 {
-    m_strCmdLine.Empty();
-    for (int i = 1; i < argc; i++) {
-        if (i > 1) m_strCmdLine += ' ';
-        m_strCmdLine += argv[i];
-    }
+    m_bProfileWriteFailed = FALSE;  // a new run has written nothing yet
+    m_bFailureToReport = FALSE;
+    m_strCmdLine = host::CommandLine(argc, argv);
     m_lpCmdLine = m_strCmdLine;
 
     char module[MAX_PATH];
@@ -50,10 +47,14 @@ int AfxWinMain(int argc, char** argv)
 {
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
-    user::InstallSignalHandlers();
+    host::StartProgram();
     app->InitFromArguments(argc, argv);
-    int code = app->InitInstance() ? app->Run() : app->ExitInstance();
-    // The backend lets go of the display (SDL_Quit) before static objects go.
-    backend::Shutdown();
+    BOOL running = app->InitInstance();
+    app->ReportProfileWriteFailure();
+    int code = running ? app->Run() : app->ExitInstance();
+    app->ReportProfileWriteFailure();
+    if (code == 0 && app->ProfileWriteFailed()) code = 1;
+    // The display is let go (SDL_Quit) before static objects go.
+    host::EndProgram();
     return code;
 }

@@ -56,16 +56,10 @@ HWND LastActiveWindow();
 // Another program took the focus, or gave it back (input from the backend,
 // when the queue reaches it).
 void ApplyFocusChange(bool gained);
-// Installs the procedure that a window gets right after it is made, before
-// its first message (the framework's way to attach its objects).
-using CreationHook = void (*)(HWND hwnd, void* context);
-void SetCreationHook(CreationHook hook, void* context);
 // The children of a window, oldest first (the order they were made in).
 std::vector<HWND> Children(HWND parent);
 // Every top-level window that is not being destroyed, oldest first.
 std::vector<HWND> TopLevelWindows();
-// Replaces a window's procedure; returns the old one.
-WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc);
 void ResetWindows();
 
 // ---- monitors (metrics.cpp) -------------------------------------------------
@@ -79,6 +73,12 @@ void ClampToDesktop(int& x, int& y);
 // Whether (x, y) lies on a monitor other than the screen: one that the
 // backend covers, whose input is the program's.
 bool OnOtherMonitor(int x, int y);
+
+// ---- hooks (hook.cpp) -------------------------------------------------------
+
+// Calls the hooks about a window just made; nonzero: it is not to be.
+LRESULT CallCbtCreateHooks(HWND hwnd, CBT_CREATEWND* create);
+void ResetHooks();
 
 // ---- the queue (message_queue.cpp) ------------------------------------------
 

@@ -7,6 +7,8 @@
 //                       EnableWindow, IsWindowEnabled, GetWindowLongPtr,
 //                       SetWindowLongPtr
 //   window_text.cpp     SetWindowText, GetWindowText, GetWindowTextLength
+//   hook.cpp            SetWindowsHookEx, UnhookWindowsHookEx, CallNextHookEx,
+//                       GetCurrentThreadId
 //   def_window_proc.cpp DefWindowProc, CallWindowProc
 //   message_queue.cpp   PostMessage, SendMessage, GetMessage, PeekMessage,
 //                       DispatchMessage, PostQuitMessage, GetTickCount
@@ -225,6 +227,31 @@ HWND GetFocus();
 // window was disabled before.
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
+
+// ---- hooks (hook.cpp) ------------------------------------------------------
+
+VISTRANE_DECLARE_HANDLE(HHOOK);
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+
+// The computer-based-training hook, the one kind kept: it hears of each
+// window of the thread right after the window is made, before its first
+// message (HCBT_CREATEWND: wParam the window, lParam a CBT_CREATEWND).
+constexpr int WH_CBT = 5;
+constexpr int HCBT_CREATEWND = 3;
+
+struct CBT_CREATEWND {
+    CREATESTRUCT* lpcs;
+    HWND hwndInsertAfter;
+};
+
+// The program has one thread: its id is 1.
+DWORD GetCurrentThreadId();
+// A hook of this thread (hMod NULL, threadId this thread's or 0); NULL for
+// other kinds. The newest hook is called first and passes on with
+// CallNextHookEx.
+HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE hMod, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
 // ---- window text (window_text.cpp) -----------------------------------------
 

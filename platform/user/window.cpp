@@ -28,8 +28,6 @@ HWND g_active = nullptr;
 HWND g_lastActive = nullptr;
 bool g_appActive = false;
 bool g_backendShown = false;
-CreationHook g_hook = nullptr;
-void* g_hookContext = nullptr;
 
 HWND HandleOf(uint32_t id) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(id)); }
 
@@ -231,27 +229,12 @@ std::vector<HWND> TopLevelWindows()
     return out;
 }
 
-void SetCreationHook(CreationHook hook, void* context)
-{
-    g_hook = hook;
-    g_hookContext = context;
-}
-
 std::vector<HWND> Children(HWND parent)
 {
     std::vector<HWND> children;
     for (auto& [id, w] : Windows())
         if (w->parent == parent && (w->style & WS_CHILD) && !w->destroying) children.push_back(w->hwnd);
     return children;
-}
-
-WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc)
-{
-    Window* w = FindWindow(hwnd);
-    if (!w) return nullptr;
-    WNDPROC old = w->proc;
-    w->proc = proc;
-    return old;
 }
 
 void ResetWindows()
@@ -261,8 +244,6 @@ void ResetWindows()
     g_active = g_lastActive = nullptr;
     g_appActive = false;
     g_backendShown = false;
-    g_hook = nullptr;
-    g_hookContext = nullptr;
 }
 
 }  // namespace user
@@ -315,13 +296,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     HWND hwnd = w->hwnd;
     user::Windows()[w->id] = std::move(w);
 
-    if (user::g_hook) {
-        user::CreationHook hook = user::g_hook;
-        user::g_hook = nullptr;
-        hook(hwnd, user::g_hookContext);
-    }
-
     CREATESTRUCT cs{param, hInstance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName, className, exStyle};
+    CBT_CREATEWND cbt{&cs, nullptr};
+    if (user::CallCbtCreateHooks(hwnd, &cbt) != 0) {
+        user::Remove(hwnd);
+        return traceResult(nullptr);
+    }
     if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         if (FindWindow(hwnd)) {
             FindWindow(hwnd)->destroying = true;

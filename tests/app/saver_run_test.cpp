@@ -4,7 +4,9 @@
 // cannot be created, and runs that repeat themselves.
 #include "tests/support/saver_fixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vistrane_test {
 namespace {
@@ -62,6 +64,15 @@ TEST_F(RunTest, WhatTheNamedFilmPlays)
          [&](SaverTest* t) {
              auto d = film_test::RandomFilm(8, 10, 10, 2, 3);
              return writeFilm(t, film_writer::JoinChunks({{"ACEF", film_writer::AcefPayload(d)}}));
+         },
+         Film::None, 0, 0},
+        {"a file over 1 GiB (sparse)",
+         [](SaverTest* t) {
+             std::string path = t->dir.Path("huge.kfm");
+             int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+             EXPECT_EQ(ftruncate(fd, off_t(4) << 30), 0);
+             close(fd);
+             return "[Film]\nName=" + path + "\n";
          },
          Film::None, 0, 0},
     };
@@ -175,6 +186,38 @@ TEST_F(RunTest, TheFirstFrameIsDrawnAtTheStart)
         EXPECT_EQ(watch.Of("SetTimer")[0]["id"], 42);
         EXPECT_EQ(watch.Of("SetTimer")[0]["period"], 100);
     }
+}
+
+// A first frame that cannot be decoded (its first code names an entry not
+// made yet) leaves the new bitmap's rows as they start: colour index 0,
+// drawn as the film's first colour where the sprite is; the rest of the
+// screen stays black.
+TEST_F(RunTest, AFirstFrameThatCannotBeDecodedShowsColourZero)
+{
+    film_writer::FilmDesc d = film_writer::MakeFilmDesc(8, 40, 30);
+    for (int i = 0; i < 256; i++)
+        d.colors.push_back({static_cast<uint8_t>(i == 0 ? 200 : i), static_cast<uint8_t>(i == 0 ? 30 : 255 - i), 77});
+    // Nine bits skipped, then code 300 of nine bits, least significant first.
+    std::vector<uint8_t> stream = {0x00, 0x58, 0x02, 0x00, 0x00, 0x00};
+    std::vector<uint8_t> image = film_writer::JoinChunks(film_writer::FilmChunks(d, {film_writer::RecordFromStream(stream)}));
+    UseFilm(image);
+    headless::EndAt(50);
+    Watch watch(trace::Gdi);
+    ASSERT_EQ(Run({"/s"}), 0);
+    std::vector<Drawn> drawn = DrawnFrames(watch);
+    ASSERT_EQ(drawn.size(), 1u);
+    int w = 0, h = 0;
+    const uint32_t* p = headless::DrawnPixels(&w, &h);
+    int left = drawn[0].x, top = drawn[0].y;
+    int sprite = 0, other = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            bool inside = x >= left && x < left + 40 && y >= top && y < top + 30;
+            uint32_t want = inside ? 0xC81E4Du : 0;
+            if (p[static_cast<size_t>(y) * w + x] != want) (inside ? sprite : other)++;
+        }
+    EXPECT_EQ(sprite, 0) << "pixels of the sprite not in colour 0";
+    EXPECT_EQ(other, 0) << "pixels outside the sprite not black";
 }
 
 // Fast mode sets no timer; each idle pass is one step, as fast as the loop

@@ -1,5 +1,6 @@
 // kfm make end to end: pictures made here with libpng and giflib, the film
 // made by the real kfm, then looked at through kfm info and kfm export.
+#include "film/film_writer.h"
 #include "tests/film/kfm_support.h"
 
 #include <gtest/gtest.h>
@@ -352,17 +353,19 @@ TEST_F(KfmMake, ThePeriodIsExpressedExactlyByTheRateKindThatFits)
         std::vector<std::string> args;
         int period;
         int kind;  // -1: no "RATE" chunk
+        std::string fps;
+        std::string from;  // where the summary says the period comes from
     } rows[] = {
-        {{}, 125, -1},
-        {{"--period", "70"}, 70, 0},
-        {{"--period", "65530"}, 65530, 0},
-        {{"--period", "83"}, 83, 2},
-        {{"--period", "1"}, 1, 2},
-        {{"--period", "65535"}, 65535, 2},
-        {{"--fps", "12"}, 83, 1},
-        {{"--fps", "8"}, 125, 1},
-        {{"--fps", "25"}, 40, 0},
-        {{"--fps", "1000"}, 1, 1},
+        {{}, 125, -1, "8", "no rate chunk: the saver's own period)"},
+        {{"--period", "70"}, 70, 0, "14.3", "--period)"},
+        {{"--period", "65530"}, 65530, 0, "0.0153", "--period)"},
+        {{"--period", "83"}, 83, 2, "12", "--period)"},
+        {{"--period", "1"}, 1, 2, "1000", "--period)"},
+        {{"--period", "65535"}, 65535, 2, "0.0153", "--period)"},
+        {{"--fps", "12"}, 83, 1, "12", "--fps)"},
+        {{"--fps", "8"}, 125, 1, "8", "--fps)"},
+        {{"--fps", "25"}, 40, 0, "25", "--fps)"},
+        {{"--fps", "1000"}, 1, 1, "1000", "--fps)"},
     };
     int n = 0;
     for (const Row& r : rows) {
@@ -371,7 +374,10 @@ TEST_F(KfmMake, ThePeriodIsExpressedExactlyByTheRateKindThatFits)
         args.insert(args.end(), r.args.begin(), r.args.end());
         Ran made = Run(args);
         ASSERT_EQ(made.status, 0) << made.err;
-        EXPECT_NE(made.out.find(std::to_string(r.period) + " ms each"), std::string::npos) << made.out;
+        EXPECT_NE(made.out.find("; 1 bit per pixel, 2 colours; " + std::to_string(r.period) + " ms a frame (" + r.fps +
+                                " fps, " + r.from),
+                  std::string::npos)
+            << made.out;
         EXPECT_EQ(Info(film)["info"]["nPeriod"], r.period) << n;
         auto rate = ChunkPayload(vistrane_test::ReadFile(film), "RATE");
         if (r.kind < 0) {
@@ -449,23 +455,141 @@ TEST_F(KfmMake, Base16FilmsOnlyOfColoursTheSaverDerives)
     EXPECT_NE(tooManyRun.err.find("needs a 17th base colour"), std::string::npos) << tooManyRun.err;
 }
 
-TEST_F(KfmMake, AFolderGivesItsPngFilesInNameOrder)
+TEST_F(KfmMake, AFolderGivesItsPngFilesInNaturalOrderAndTheSummaryNamesTheFirstAndLast)
 {
     std::filesystem::create_directory(dir.Path("frames"));
-    // Written out of order; "c.PNG" counts, the text file does not.
-    struct File {
-        const char* name;
-        int grey;
-    } files[] = {{"b.png", 0x80}, {"c.PNG", 0xFF}, {"a.png", 0x00}, {"b10.png", 0x40}};
-    for (const File& f : files)
-        Picture(std::string("frames/") + f.name, {3, 2, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint16_t>(6, uint16_t(f.grey))});
+    // Written out of order; "c.PNG" counts, the text file does not. Numbers
+    // count as numbers, letters regardless of case; "w02" and "w2" are the
+    // same number, and then go in byte order.
+    const char* natural[] = {"a.png", "c.PNG", "w1.png", "w02.png", "w2.png", "W3.png", "w10.png", "w30.png"};
+    const int written[] = {6, 2, 7, 0, 4, 1, 3, 5};
+    for (int n : written)
+        Picture(std::string("frames/") + natural[n],
+                {3, 2, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint16_t>(6, uint16_t(n * 30))});
     vistrane_test::WriteFile(dir.Path("frames/notes.txt"), "not a frame");
     Ran made = Run({"make", "-o", dir.Path("folder.kfm"), dir.Path("frames")});
     ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find(dir.Path("frames") + "/a.png is frame 0, " + dir.Path("frames") +
+                            "/w30.png frame 7 (the last)\n"),
+              std::string::npos)
+        << made.out;
+    EXPECT_EQ(made.out.find("note:"), std::string::npos) << made.out;
     std::vector<Colours> frames = Exported(dir.Path("folder.kfm"));
-    ASSERT_EQ(frames.size(), 4u);
-    int order[] = {0x00, 0x80, 0x40, 0xFF};  // a, b, b10, c
-    for (int n = 0; n < 4; n++) EXPECT_EQ(frames[n][0], (Rgb{order[n], order[n], order[n]})) << n;
+    ASSERT_EQ(frames.size(), 8u);
+    for (int n = 0; n < 8; n++) EXPECT_EQ(frames[n][0], (Rgb{n * 30, n * 30, n * 30})) << natural[n];
+
+    // Files given one by one keep the order given; out of natural order, a
+    // note says so.
+    std::string f = dir.Path("frames") + "/";
+    Ran given = Run({"make", "-o", dir.Path("given.kfm"), f + "w1.png", f + "w10.png", f + "w2.png"});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_NE(given.out.find(f + "w1.png is frame 0, " + f + "w2.png frame 2 (the last)\n"), std::string::npos)
+        << given.out;
+    EXPECT_NE(given.out.find("note: the files are taken in the order given, in which " + f + "w2.png comes after " +
+                             f + "w10.png"),
+              std::string::npos)
+        << given.out;
+    frames = Exported(dir.Path("given.kfm"));
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1][0], (Rgb{180, 180, 180}));
+    Ran inOrder = Run({"make", "-o", dir.Path("ordered.kfm"), f + "w1.png", f + "w2.png", f + "w10.png"});
+    ASSERT_EQ(inOrder.status, 0) << inOrder.err;
+    EXPECT_EQ(inOrder.out.find("note:"), std::string::npos) << inOrder.out;
+}
+
+TEST_F(KfmMake, AFilmBlackOrNearlyEverywhereIsWarnedOfByMakeAndCheck)
+{
+    const std::string rule = "every pixel of every frame is black or nearly (red, green and blue all at most 32 of 255)";
+    // A black spinner, half transparent, on nothing: 4 x 1 pixels of alpha
+    // 0, 128, 255 and 64.
+    std::vector<uint16_t> spinner = {0, 0, 0, 0, 0, 0, 0, 128, 0, 0, 0, 255, 0, 0, 0, 64};
+    std::string png = Picture("spinner.png", {4, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, spinner});
+    struct Row {
+        std::string name;
+        std::vector<std::string> args;
+        Colours colours;  // opaque pictures: their colours; empty for the spinner
+        std::string warning;  // "" for none
+    } rows[] = {
+        {"spinner", {}, {}, rule + ", so the film cannot be seen on the saver's black screen; the pictures' "
+                                   "transparent parts became the background, #000000: give a light one, such as "
+                                   "--background '#FFFFFF'"},
+        {"spinner on white", {"--background", "#FFF"}, {}, ""},
+        {"spinner on dark grey", {"--background", "#202020"}, {}, rule},
+        {"dark", {}, {{0x1F, 0x1F, 0x1F}, {0, 0x10, 0x20}}, rule + ", so the film cannot be seen on the saver's "
+                                                                   "black screen; --background sets what transparent "
+                                                                   "pixels become, but these pictures have none"},
+        {"one pixel lighter", {}, {{0x1F, 0x1F, 0x1F}, {0, 0x21, 0}}, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string input = png;
+        if (!r.colours.empty()) input = Picture("dark.png", {2, 1, PNG_COLOR_TYPE_RGB, 8, Samples(r.colours)});
+        std::string film = dir.Path("film.kfm");
+        std::vector<std::string> args = {"make", "-o", film, input};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        Ran made = Run(args);
+        ASSERT_EQ(made.status, 0) << made.err;
+        Ran checked = Run({"check", film});
+        if (r.warning.empty()) {
+            EXPECT_EQ(made.err, "");
+            EXPECT_EQ(checked.status, 0) << checked.out;
+            EXPECT_EQ(checked.out.find("warning"), std::string::npos) << checked.out;
+        } else {
+            EXPECT_EQ(made.err.rfind("kfm: " + film + ": warning: " + r.warning, 0), 0u) << made.err;
+            EXPECT_EQ(checked.status, 1);
+            EXPECT_NE(checked.out.find("warning: frames: " + rule +
+                                       ", so the film cannot be seen on the saver's black screen; if it was made from "
+                                       "pictures drawn on transparency, make it again with kfm make --background and "
+                                       "a light colour\n"),
+                      std::string::npos)
+                << checked.out;
+        }
+    }
+}
+
+TEST_F(KfmMake, NeverWritesOverAnInput)
+{
+    PngSpec spec{2, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 255, 0}};
+    std::filesystem::create_directory(dir.Path("frames"));
+    std::string a = Picture("frames/a.png", spec), b = Picture("frames/b.png", spec);
+    std::string gif = dir.Path("copy.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(gif, {2, 1, {{0, 0, 0}, {255, 255, 255}}, {{0, 0, 2, 1, {0, 1}, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}}}, false}));
+    std::filesystem::create_symlink(a, dir.Path("link.kfm"));
+    std::filesystem::create_hard_link(b, dir.Path("hard.kfm"));
+    std::string before = vistrane_test::ReadFile(a) + vistrane_test::ReadFile(b) + vistrane_test::ReadFile(gif);
+    struct Row {
+        std::string output;
+        std::vector<std::string> inputs;
+        std::string err;
+    } rows[] = {
+        {gif, {gif}, "kfm: " + gif + ": writing it would write over the input " + gif + "; give another output file\n"},
+        {dir.Path("frames/../copy.gif"), {gif}, ""},
+        {dir.Path("frames/./b.png"), {a, b}, ""},
+        {dir.Path("link.kfm"), {a, b}, ""},
+        {dir.Path("hard.kfm"), {a, b}, ""},
+        {b, {dir.Path("frames")}, "kfm: " + b + ": writing it would write over the input " + b + "; give another output file\n"},
+        {dir.Path("frames/a"), {dir.Path("frames/a.part")}, ""},
+    };
+    // A film whose temporary file would be an input.
+    std::filesystem::copy_file(a, dir.Path("frames/a.part"));
+    for (const Row& r : rows) {
+        std::vector<std::string> args = {"make", "-o", r.output};
+        args.insert(args.end(), r.inputs.begin(), r.inputs.end());
+        Ran ran = Run(args);
+        EXPECT_EQ(ran.status, 1) << r.output;
+        EXPECT_EQ(ran.out, "") << r.output;
+        if (!r.err.empty())
+            EXPECT_EQ(ran.err, r.err);
+        else
+            EXPECT_EQ(ran.err.rfind("kfm: " + r.output + ": ", 0), 0u) << ran.err;
+        EXPECT_NE(ran.err.find("; give another output file"), std::string::npos) << ran.err;
+    }
+    EXPECT_EQ(vistrane_test::ReadFile(a) + vistrane_test::ReadFile(b) + vistrane_test::ReadFile(gif), before);
+    EXPECT_EQ(vistrane_test::ReadFile(dir.Path("frames/a.part")), vistrane_test::ReadFile(a));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("frames/a")));
+    // The same name in another folder is another file.
+    std::filesystem::create_directory(dir.Path("out"));
+    EXPECT_EQ(Run({"make", "-o", dir.Path("out/copy.gif"), gif}).status, 0);
 }
 
 // A GIF of 6 x 4 pixels, 4 colours, whose frames draw over each other.
@@ -509,7 +633,7 @@ TEST_F(KfmMake, AnAnimatedGifGivesItsFramesAsShownAndItsDelay)
     ASSERT_TRUE(kfm_test::WriteGifFile(gif, LayeredGif({20, 20, 20})));
     Ran made = Run({"make", "-o", dir.Path("layers.kfm"), gif, "--background", "#FF00FF"});
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_NE(made.out.find("200 ms each (the GIF's delay"), std::string::npos) << made.out;
+    EXPECT_NE(made.out.find("200 ms a frame (5 fps, the GIF's delay)"), std::string::npos) << made.out;
     EXPECT_EQ(made.out.find("note:"), std::string::npos) << made.out;
     EXPECT_EQ(Info(dir.Path("layers.kfm"))["info"]["nPeriod"], 200);
     EXPECT_EQ(Exported(dir.Path("layers.kfm")), LayeredFrames({255, 0, 255}));
@@ -543,6 +667,68 @@ TEST_F(KfmMake, AnAnimatedGifGivesItsFramesAsShownAndItsDelay)
         else
             EXPECT_NE(ran.out.find(r.note), std::string::npos) << ran.out;
     }
+}
+
+TEST_F(KfmMake, GifFramesRestoredToThePreviousPictureInterlacedOrReachingPastTheScreen)
+{
+    kfm_test::Gif g;
+    g.width = 5;
+    g.height = 4;
+    g.colors = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    using kfm_test::GifImage;
+    GifImage white{0, 0, 5, 4, std::vector<uint8_t>(20, 1), 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}};
+    // A red square, taken away again after it shows.
+    GifImage square{1, 1, 2, 2, {2, 2, 2, 2}, 10, DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, {}};
+    // The right-hand column, green and blue by turns, stored interlaced.
+    GifImage column{4, 0, 1, 4, {3, 4, 3, 4}, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}, true};
+    // Red from (3, 2) to past the screen's edges, its first pixel
+    // transparent.
+    GifImage past{3, 2, 4, 4, std::vector<uint8_t>(16, 2), 10, DISPOSE_DO_NOT, 0, {}};
+    past.indices[0] = 0;
+    g.images = {white, square, column, past};
+    std::string gif = dir.Path("layers.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(gif, g));
+    ASSERT_EQ(kfm_test::ReadGifFile(gif).images.size(), 4u);
+    Ran made = Run({"make", "-o", dir.Path("layers.kfm"), gif});
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    const Rgb W{255, 255, 255}, R{255, 0, 0}, G{0, 255, 0}, B{0, 0, 255};
+    std::vector<Colours> want = {
+        Colours(20, W),
+        {W, W, W, W, W, W, R, R, W, W, W, R, R, W, W, W, W, W, W, W},
+        {W, W, W, W, G, W, W, W, W, B, W, W, W, W, G, W, W, W, W, B},
+        {W, W, W, W, G, W, W, W, W, B, W, W, W, W, R, W, W, W, R, R},
+    };
+    EXPECT_EQ(Exported(dir.Path("layers.kfm")), want);
+}
+
+TEST_F(KfmMake, ALongAnimationIsTheFilmTheFilmWriterWrites)
+{
+    // 60 indexed frames of 33 x 17 (rows of 16.5 bytes at 4 bits) in one
+    // palette: the film keeps the values and the palette, so the film
+    // writer says exactly what the file must hold; frame by frame, the
+    // records come back in their order however they were encoded.
+    std::mt19937 rng(45);
+    std::vector<png_color> palette;
+    for (int i = 0; i < 16; i++) palette.push_back({uint8_t(i * 16 + 1), uint8_t(255 - i * 9), uint8_t(i * 5)});
+    film_writer::FilmDesc desc = film_writer::MakeFilmDesc(4, 33, 17);
+    for (const png_color& c : palette) desc.colors.push_back({c.red, c.green, c.blue});
+    std::filesystem::create_directory(dir.Path("long"));
+    for (int f = 0; f < 60; f++) {
+        std::vector<uint8_t> values(33 * 17);
+        for (auto& v : values) v = uint8_t(rng() % (f % 3 == 0 ? 2 : 16));  // some frames compress far better
+        values[0] = 15;  // every value is used in the first frame
+        for (int v = 0; v < 16; v++) values[static_cast<size_t>(v)] = uint8_t(v);
+        desc.frames.push_back(film_writer::PackPixels(values, 33, 17, 4));
+        char name[32];
+        std::snprintf(name, sizeof name, "long/f%d.png", f);
+        Picture(name, {33, 17, PNG_COLOR_TYPE_PALETTE, 4, std::vector<uint16_t>(values.begin(), values.end()), palette});
+    }
+    Ran made = Run({"make", "-o", dir.Path("long.kfm"), dir.Path("long")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("(the files' own palette)"), std::string::npos) << made.out;
+    std::vector<uint8_t> expected = film_writer::WriteFilm(desc);
+    EXPECT_EQ(vistrane_test::ReadFile(dir.Path("long.kfm")), std::string(expected.begin(), expected.end()));
 }
 
 TEST_F(KfmMake, AGifInAndAGifOutKeepTheFramesAndTheTiming)

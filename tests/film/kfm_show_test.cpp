@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -37,20 +39,33 @@ FilmDesc SolidFilm(int frames, int cx, int cy, bool doubled)
 
 TEST_F(KfmTool, SheetShowsEveryFrameAtItsDisplaySizeInAGridNumbered)
 {
+    // Frames of 5 x 3 (or 10 x 6 doubled) at the scale asked for.
     struct Row {
         bool doubled;
-        std::vector<std::string> columns;
+        std::vector<std::string> options;
         int perRow;
-    } rows[] = {{false, {}, 2}, {false, {"--columns", "3"}, 3}, {true, {"--columns", "2"}, 2}, {false, {"--columns", "9"}, 3}};
+        int cx, cy;  // a frame on the sheet
+        std::string scale;
+    } rows[] = {{false, {}, 2, 5, 3, "1"},
+                {false, {"--columns", "3"}, 3, 5, 3, "1"},
+                {true, {"--columns", "2"}, 2, 10, 6, "1"},
+                {false, {"--columns", "9"}, 3, 5, 3, "1"},
+                {false, {"--scale", "2"}, 2, 10, 6, "2"},
+                {true, {"--scale", "0.5", "--columns", "3"}, 3, 5, 3, "1/2"},
+                {true, {"--scale", "3/4"}, 2, 7, 4, "3/4"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.doubled ? "doubled" : "single");
         FilmDesc d = SolidFilm(3, 5, 3, r.doubled);
         std::vector<std::string> args = {"sheet", Film("solid.kfm", film_writer::WriteFilm(d)), dir.Path("sheet.png")};
-        args.insert(args.end(), r.columns.begin(), r.columns.end());
+        args.insert(args.end(), r.options.begin(), r.options.end());
         Ran ran = Run(args);
         ASSERT_EQ(ran.status, 0) << ran.err;
         kfm_test::Png p = kfm_test::ReadPng(dir.Path("sheet.png"));
         ASSERT_EQ(p.colorType, PNG_COLOR_TYPE_RGB);
+        EXPECT_EQ(ran.out, dir.Path("sheet.png") + ": 3 frames at a scale of " + r.scale + ", " + std::to_string(r.cx) +
+                               " x " + std::to_string(r.cy) + " pixels each (from " + (r.doubled ? "10 x 6" : "5 x 3") +
+                               " on the screen), " + std::to_string(r.perRow) + " to a row; " +
+                               std::to_string(p.width) + " x " + std::to_string(p.height) + " pixels\n");
 
         std::map<uint32_t, Box> boxes;
         std::map<uint32_t, int> others;
@@ -66,7 +81,7 @@ TEST_F(KfmTool, SheetShowsEveryFrameAtItsDisplaySizeInAGridNumbered)
                 b.count++;
             }
         }
-        int cx = r.doubled ? 10 : 5, cy = r.doubled ? 6 : 3;
+        int cx = r.cx, cy = r.cy;
         std::vector<Box> frame;
         for (int k = 0; k < 3; k++) {
             const auto& g = d.colors[size_t(k + 1)];
@@ -111,6 +126,61 @@ TEST_F(KfmTool, SheetShowsEveryFrameAtItsDisplaySizeInAGridNumbered)
         }
         EXPECT_EQ(labels.size(), 3u) << "0, 1 and 2 look different";
     }
+}
+
+TEST_F(KfmTool, SheetScalesFramesByTakingTheirPixelsAtEvenSteps)
+{
+    // One frame of 8 x 4 whose pixel (x, y) has value x + 8 * (y % 2).
+    FilmDesc d = film_writer::MakeFilmDesc(4, 8, 4);
+    d.colors = film_test::GreyColors(16);
+    std::vector<uint8_t> values;
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 8; x++) values.push_back(uint8_t(x + 8 * (y % 2)));
+    d.frames.push_back(film_writer::PackPixels(values, 8, 4, 4));
+    std::string film = Film("ramp.kfm", film_writer::WriteFilm(d));
+    struct Row {
+        std::string scale;
+        int width, height;
+        int num, den;
+    } rows[] = {{"1/2", 4, 2, 1, 2}, {"2", 16, 8, 2, 1}, {"0.75", 6, 3, 3, 4}, {"1/8", 1, 1, 1, 8}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.scale);
+        Ran ran = Run({"sheet", film, dir.Path("ramp.png"), "--scale", r.scale});
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        kfm_test::Png p = kfm_test::ReadPng(dir.Path("ramp.png"));
+        auto at = [&](int x, int y) {
+            const uint8_t* s = &p.pixels[size_t((y + 4) * p.width + x + 4) * 3];  // past the 4-pixel margin
+            return std::array<int, 3>{s[0], s[1], s[2]};
+        };
+        for (int y = 0; y < r.height; y++)
+            for (int x = 0; x < r.width; x++) {
+                int sx = x * r.den / r.num, sy = y * r.den / r.num;
+                const auto& c = d.colors[size_t(sx + 8 * (sy % 2))];
+                EXPECT_EQ(at(x, y), (std::array<int, 3>{c.red, c.green, c.blue})) << x << ", " << y;
+            }
+        // The column and the row after the thumbnail are the background.
+        EXPECT_EQ(at(std::max(r.width, 8), 0), (std::array<int, 3>{0x40, 0x40, 0x40}));
+        EXPECT_EQ(at(0, r.height), (std::array<int, 3>{0x40, 0x40, 0x40}));
+    }
+
+    // A scale too large for the sheet names one that fits; one out of range
+    // is a usage error.
+    FilmDesc large = film_writer::MakeFilmDesc(1, 2000, 1500);
+    large.colors = film_test::GreyColors(2);
+    large.frames.assign(4, film_writer::PackPixels(std::vector<uint8_t>(2000 * 1500, 1), 2000, 1500, 1));
+    std::string big = Film("big.kfm", film_writer::WriteFilm(large));
+    Ran tooLarge = Run({"sheet", big, dir.Path("big.png"), "--scale", "4"});
+    EXPECT_EQ(tooLarge.status, 1);
+    EXPECT_EQ(tooLarge.err, "kfm: " + dir.Path("big.png") +
+                                ": a sheet of 16012 x 12040 pixels at a scale of 4 is more than the 67108864 pixels a "
+                                "sheet may have; a --scale of 1 fits\n");
+    for (const char* scale : {"0", "8.5", "9/1", "1/0", "-1", "half"}) {
+        Ran bad = Run({"sheet", film, dir.Path("bad.png"), "--scale", scale});
+        EXPECT_EQ(bad.status, 2) << scale;
+        EXPECT_EQ(bad.err.rfind(std::string("kfm: --scale ") + scale + ": ", 0), 0u) << bad.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("big.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.png")));
 }
 
 TEST_F(KfmTool, GifIsTheFilmAtItsDisplaySizeInTheSaversOrderAndTiming)
@@ -172,6 +242,8 @@ TEST_F(KfmTool, SheetAndGifOfAFilmThatCannotBeUsedOrWritten)
     std::string twoBit = Film("twobit.kfm", film_writer::WriteFilm(bad));
     std::string good = Film("good.kfm", film_writer::WriteFilm(film_test::RandomFilm(1, 8, 2, 2, 73)));
     std::string nowhere = dir.Path("no/such/out");
+    std::string exportedOver = Film("frame-0000.bmp", film_writer::WriteFilm(film_test::RandomFilm(1, 8, 2, 2, 73)));
+    std::string films = vistrane_test::ReadFile(good) + vistrane_test::ReadFile(exportedOver);
     struct Row {
         std::vector<std::string> args;
         int status;
@@ -182,6 +254,12 @@ TEST_F(KfmTool, SheetAndGifOfAFilmThatCannotBeUsedOrWritten)
         {{"sheet", good, nowhere}, 1, "kfm: " + nowhere + ": cannot write: No such file or directory\n"},
         {{"gif", good, nowhere}, 1, "kfm: " + nowhere + ": cannot write: No such file or directory\n"},
         {{"sheet", good, dir.Path("s.png"), "--columns", "0"}, 2, ""},
+        {{"sheet", good, good}, 1, "kfm: " + good + ": writing it would write over the input " + good +
+                                       "; give another output file\n"},
+        {{"gif", good, dir.path() + "/./good.kfm"}, 1, "kfm: " + dir.path() + "/./good.kfm: writing it would write "
+                                                       "over the input " + good + "; give another output file\n"},
+        {{"export", exportedOver, dir.path()}, 1, "kfm: " + exportedOver + ": writing it would write over the input " +
+                                                     exportedOver + "; give another output file\n"},
         {{"gif", good}, 2, ""},
     };
     for (const Row& r : rows) {
@@ -194,6 +272,7 @@ TEST_F(KfmTool, SheetAndGifOfAFilmThatCannotBeUsedOrWritten)
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path("s.png")));
     EXPECT_FALSE(std::filesystem::exists(dir.Path("g.gif")));
+    EXPECT_EQ(vistrane_test::ReadFile(good) + vistrane_test::ReadFile(exportedOver), films);
 }
 
 }  // namespace

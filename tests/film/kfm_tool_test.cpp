@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using film_writer::FilmDesc;
@@ -178,10 +183,29 @@ TEST_F(KfmTool, FilmsThatCannotBeUsedGetOneLineAndStatus1)
     FilmDesc bad = d;
     bad.depthExponent = bad.depthCorrection = 1;
     std::string twoBit = Film("twobit.kfm", film_writer::WriteFilm(bad));
+    // Cut short: in the frames, where the "ACEF" chunk that comes first
+    // runs past the end; and in the "PALE" chunk that comes last.
+    std::vector<uint8_t> whole = film_writer::WriteFilm(d);
+    uint32_t acefLength = uint32_t(whole[4]) | whole[5] << 8 | whole[6] << 16 | uint32_t(whole[7]) << 24;
+    std::string cutInFrames = Film("cut1.kfm", {whole.begin(), whole.begin() + 50});
+    std::string cutInColours = Film("cut2.kfm", {whole.begin(), whole.end() - 10});
+    uint32_t paleAt = uint32_t(whole.size()) - (8 + 28 + 16 * 4);
     struct Row {
         std::vector<std::string> args;
         std::string err;
     } rows[] = {
+        {{"info", cutInFrames},
+         "kfm: " + cutInFrames + ": not a film: no \"ACEF\" chunk (chunk \"ACEF\" at offset 0: length " +
+             std::to_string(acefLength) + " runs " + std::to_string(acefLength - 50) +
+             " bytes past the end of the file: the saver stops reading the file here)\n"},
+        {{"export", cutInFrames, dir.Path("x")},
+         "kfm: " + cutInFrames + ": not a film: no \"ACEF\" chunk (chunk \"ACEF\" at offset 0: length " +
+             std::to_string(acefLength) + " runs " + std::to_string(acefLength - 50) +
+             " bytes past the end of the file: the saver stops reading the file here)\n"},
+        {{"info", cutInColours},
+         "kfm: " + cutInColours + ": no \"PALE\" chunk (depth and colours) (chunk \"PALE\" at offset " +
+             std::to_string(paleAt) + ": length 100 runs 10 bytes past the end of the file: the saver stops reading "
+             "the file here)\n"},
         {{"info", noColours}, "kfm: " + noColours + ": no \"PALE\" chunk (depth and colours)\n"},
         {{"info", "--json", empty}, "kfm: " + empty + ": empty file\n"},
         {{"info", missing}, "kfm: " + missing + ": cannot open: No such file or directory\n"},
@@ -197,6 +221,79 @@ TEST_F(KfmTool, FilmsThatCannotBeUsedGetOneLineAndStatus1)
     EXPECT_FALSE(std::filesystem::exists(dir.Path("x"))) << "nothing exported from a refused film";
 }
 
+// A sparse file of that size, which takes nothing on the disk.
+void Sparse(const std::string& path, uint64_t size)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+    close(fd);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// kfm with its address space limited to this many bytes (ulimit -v).
+Ran RunLimited(const std::vector<std::string>& args, uint64_t bytes, const vistrane_test::TempDir& dir)
+{
+    std::string out = dir.Path("stdout"), err = dir.Path("stderr");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        struct rlimit limit = {bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+        std::vector<std::string> all = {KFM_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(KFM_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(out), ReadFile(err)};
+}
+#endif
+
+// A film file over 1 GiB is refused before it is read; memory that runs out
+// (for the file's block, or for anything else) is said as such, with status
+// 1, never an abort.
+TEST_F(KfmTool, FilesOverTheBoundAndMemoryThatRunsOut)
+{
+    std::string huge = dir.Path("huge.kfm");
+    Sparse(huge, uint64_t(4) << 30);
+    for (const char* command : {"info", "check", "export"}) {
+        std::vector<std::string> args = {command, huge};
+        if (std::string(command) == "export") args.push_back(dir.Path("x"));
+        Ran ran = Run(args);
+        EXPECT_EQ(ran.status, 1) << command;
+        EXPECT_EQ(ran.err, "kfm: " + huge + ": 4294967296 bytes: a film file holds at most 1 GiB (1073741824 bytes)\n")
+            << command;
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than a limit on it leaves";
+#else
+    // 256 MiB of zeros: under 128 MiB its block cannot be had; under about
+    // 420 MiB the block can, and the copy that kfm makes of it cannot.
+    std::string big = dir.Path("big.kfm");
+    Sparse(big, uint64_t(256) << 20);
+    const struct {
+        uint64_t limit;
+        std::string err;
+    } rows[] = {
+        {uint64_t(128) << 20, "kfm: " + big + ": out of memory\n"},
+        {uint64_t(420) << 20, "kfm: out of memory\n"},
+    };
+    for (const auto& r : rows) {
+        Ran ran = RunLimited({"info", big}, r.limit, dir);
+        EXPECT_EQ(ran.status, 1) << (r.limit >> 20) << " MiB";
+        EXPECT_EQ(ran.err, r.err) << (r.limit >> 20) << " MiB";
+    }
+#endif
+}
+
 TEST_F(KfmTool, UsageErrorsGetStatus2)
 {
     std::string film = Film("f.kfm", film_writer::WriteFilm(film_test::RandomFilm(1, 8, 2, 2, 27)));
@@ -207,8 +304,6 @@ TEST_F(KfmTool, UsageErrorsGetStatus2)
         {"info", film, "--colour"},
         {"export", film},
         {"export", film, dir.Path("g"), "--format", "gif"},
-        {"export", film, dir.Path("g"), "--frames", "2-5"},
-        {"export", film, dir.Path("g"), "--frames", "1-0"},
         {"export", film, dir.Path("g"), "--frames", "one"},
     };
     for (const auto& args : rows) {
@@ -218,6 +313,20 @@ TEST_F(KfmTool, UsageErrorsGetStatus2)
         EXPECT_EQ(ran.status, 2) << shown;
         EXPECT_NE(ran.err, "") << shown;
     }
+    // Our own words: a range the film does not have, and one given backwards.
+    struct Range {
+        std::string frames, err;
+    } ranges[] = {
+        {"2-5", "kfm: --frames 2-5: the film has frames 0 to 1\n"},
+        {"1-0", "kfm: --frames 1-0: the range is reversed: give the first frame first (0-1)\n"},
+        {"9-3", "kfm: --frames 9-3: the range is reversed: give the first frame first (3-9)\n"},
+    };
+    for (const Range& r : ranges) {
+        Ran ran = Run({"export", film, dir.Path("g"), "--frames", r.frames});
+        EXPECT_EQ(ran.status, 2) << r.frames;
+        EXPECT_EQ(ran.err, r.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("g")));
     EXPECT_EQ(Run({"--help"}).status, 0);
 }
 

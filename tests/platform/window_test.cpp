@@ -79,6 +79,76 @@ TEST_F(WindowTest, CreationThatFails)
     EXPECT_TRUE(Log().empty());
 }
 
+// The computer-based-training hooks hear of each new window before its
+// first message, the newest hook first; a hook that answers nonzero stops
+// the creation without a message, and an unhooked hook hears nothing.
+struct HookCall {
+    char hook;
+    int code;
+    HWND hwnd;
+    size_t messagesBefore;  // what the window had received by then
+    LPCSTR className;
+};
+std::vector<HookCall> g_hookCalls;
+HHOOK g_hookA = nullptr;
+HHOOK g_hookB = nullptr;
+LRESULT g_hookAAnswer = 0;
+
+LRESULT HookA(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto* cbt = reinterpret_cast<CBT_CREATEWND*>(lParam);
+    g_hookCalls.push_back({'A', code, reinterpret_cast<HWND>(wParam), Log().size(), cbt->lpcs->lpszClass});
+    if (g_hookAAnswer) return g_hookAAnswer;
+    return CallNextHookEx(g_hookA, code, wParam, lParam);
+}
+
+LRESULT HookB(int code, WPARAM wParam, LPARAM lParam)
+{
+    g_hookCalls.push_back({'B', code, reinterpret_cast<HWND>(wParam), Log().size(), nullptr});
+    return CallNextHookEx(g_hookB, code, wParam, lParam);
+}
+
+TEST_F(WindowTest, CreationHooks)
+{
+    g_hookCalls.clear();
+    g_hookAAnswer = 0;
+    EXPECT_EQ(SetWindowsHookEx(WH_CBT + 1, HookA, nullptr, GetCurrentThreadId()), nullptr);
+    g_hookB = SetWindowsHookEx(WH_CBT, HookB, nullptr, GetCurrentThreadId());
+    g_hookA = SetWindowsHookEx(WH_CBT, HookA, nullptr, GetCurrentThreadId());
+    ASSERT_NE(g_hookA, nullptr);
+    ASSERT_NE(g_hookB, nullptr);
+
+    LPCSTR cls = RecordingClass();
+    HWND h = CreateWindowEx(0, cls, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(g_hookCalls.size(), 2u);
+    EXPECT_EQ(g_hookCalls[0].hook, 'A');
+    EXPECT_EQ(g_hookCalls[1].hook, 'B');
+    for (const HookCall& c : g_hookCalls) {
+        EXPECT_EQ(c.code, HCBT_CREATEWND) << c.hook;
+        EXPECT_EQ(c.hwnd, h) << c.hook;
+        EXPECT_EQ(c.messagesBefore, 0u) << c.hook;
+    }
+    EXPECT_STREQ(g_hookCalls[0].className, cls);
+    ExpectSequence(kCreate, "after the hooks");
+
+    g_hookCalls.clear();
+    Log().clear();
+    g_hookAAnswer = 1;
+    EXPECT_EQ(CreateWindowEx(0, cls, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    ASSERT_EQ(g_hookCalls.size(), 1u);
+    EXPECT_FALSE(IsWindow(g_hookCalls[0].hwnd));
+    EXPECT_TRUE(Log().empty());
+
+    g_hookCalls.clear();
+    EXPECT_TRUE(UnhookWindowsHookEx(g_hookA));
+    EXPECT_FALSE(UnhookWindowsHookEx(g_hookA));
+    EXPECT_NE(CreateWindowEx(0, cls, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    ASSERT_EQ(g_hookCalls.size(), 1u);
+    EXPECT_EQ(g_hookCalls[0].hook, 'B');
+    EXPECT_TRUE(UnhookWindowsHookEx(g_hookB));
+}
+
 TEST_F(WindowTest, DestroyHidesDeactivatesAndTakesTimersAndMessagesAlong)
 {
     HWND h = MakePopup();

@@ -4,6 +4,7 @@
 #include "tools/kfm/film_source.h"
 #include "tools/kfm/image_files.h"
 #include "tools/kfm/kfm.h"
+#include "tools/kfm/output_files.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +36,11 @@ Result<Range> ParseRange(const std::string& text, int frames)
     static const std::regex pattern("^([0-9]{1,5})(?:-([0-9]{1,5}))?$");
     if (!std::regex_match(text, m, pattern)) return Problem{"usage", "--frames " + text, "expected A-B or A"};
     Range r{std::stoi(m[1]), m[2].matched ? std::stoi(m[2]) : std::stoi(m[1])};
-    if (r.first > r.last || r.last >= frames)
+    if (r.first > r.last)
+        return Problem{"usage", "--frames " + text,
+                       "the range is reversed: give the first frame first (" + std::to_string(r.last) + "-" +
+                           std::to_string(r.first) + ")"};
+    if (r.last >= frames)
         return Problem{"usage", "--frames " + text, "the film has frames 0 to " + std::to_string(frames - 1)};
     return r;
 }
@@ -56,6 +61,10 @@ int RunExport(const ExportOptions& o)
     if (!range.ok()) {
         Report(range.problem());
         return kExitUsage;
+    }
+    for (int n = range.value().first; n <= range.value().last; n++) {
+        Status apart = NotAnInput(FrameFile(o.dir, n, o.format), {o.film});
+        if (!apart.ok()) return Report(apart.problem());
     }
     std::error_code ec;
     std::filesystem::create_directories(o.dir, ec);

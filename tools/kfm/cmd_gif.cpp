@@ -6,6 +6,7 @@
 #include "tools/kfm/frame_pictures.h"
 #include "tools/kfm/gif_files.h"
 #include "tools/kfm/kfm.h"
+#include "tools/kfm/output_files.h"
 
 #include <iostream>
 #include <memory>
@@ -29,6 +30,8 @@ int DelayFor(int period)
 
 int RunGif(const GifOptions& o)
 {
+    Status apart = NotAnInput(o.output, {o.film});
+    if (!apart.ok()) return Report(apart.problem());
     auto opened = OpenFilmForFrames(o.film);
     if (!opened.ok()) return Report(opened.problem());
     CFilm& film = *opened.value();

@@ -85,7 +85,7 @@ void PrintText(const std::string& path, CFilm& film)
               << "  shifts    horizontal " << film.m_nShiftX << ", vertical " << film.m_nShiftY << "\n"
               << "  size      " << i.cxSource << " x " << i.cySource << " pixels, drawn at " << i.cxDisplay << " x "
               << i.cyDisplay << "\n"
-              << "  depth     " << i.nBitsPerPixel << " bits per pixel\n"
+              << "  depth     " << i.nBitsPerPixel << (i.nBitsPerPixel == 1 ? " bit" : " bits") << " per pixel\n"
               << "  frames    " << i.nFrames << ", " << i.nPeriod << " ms each, "
               << (i.bPingPong ? "forwards then backwards" : "in a loop") << (i.bSecondFlag ? ", second flag set" : "")
               << "\n"

@@ -5,9 +5,11 @@
 #include "tools/kfm/film_maker.h"
 #include "tools/kfm/film_rate.h"
 #include "tools/kfm/kfm.h"
+#include "tools/kfm/output_files.h"
 #include "tools/kfm/progress.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,40 +80,49 @@ Result<MakeOptions> Options(const MakeArgs& a)
     return o;
 }
 
-// The film written beside its final name, then put in its place, so that
-// a failure leaves no half-written film.
-Status WriteImage(const std::string& path, const std::vector<uint8_t>& image)
+// "10", "12.5", "0.0153": frames per second to three figures.
+std::string FramesPerSecond(long period)
 {
-    std::string part = path + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return Problem{"cannot-write", path, std::string("cannot write: ") + std::strerror(errno)};
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(part);
-            return Problem{"cannot-write", path, std::string("cannot write: ") + std::strerror(errno)};
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        std::filesystem::remove(part);
-        return Problem{"cannot-write", path, "cannot write: " + ec.message()};
-    }
-    return Ok();
+    double fps = 1000.0 / static_cast<double>(period);
+    char text[32];
+    if (1000 % period == 0)
+        std::snprintf(text, sizeof text, "%ld", 1000 / period);
+    else
+        std::snprintf(text, sizeof text, "%.3g", fps);
+    return text;
 }
 
-void PrintSummary(const std::string& path, const FilmPlan& plan, size_t bytes)
+// Which file is frame 0 and which the last, when the frames come from
+// files; and a note when files given one by one are not in the natural
+// order of their names (as a shell's wildcard gives them: "10" before "2").
+void PrintFrameFiles(const FilmInput& input, const std::vector<std::string>& given)
+{
+    const std::vector<std::string>& files = input.Files();
+    if (!input.Gif().empty() || files.size() < 2) return;
+    std::cout << files.front() << " is frame 0, " << files.back() << " frame " << files.size() - 1 << " (the last)\n";
+    if (given.size() < 2) return;
+    for (size_t n = 1; n < given.size(); n++) {
+        namespace fs = std::filesystem;
+        std::string before = fs::path(given[n - 1]).filename().string(), after = fs::path(given[n]).filename().string();
+        if (NaturalLess(after, before)) {
+            std::cout << "note: the files are taken in the order given, in which " << given[n] << " comes after "
+                      << given[n - 1] << "; give their folder instead to take them in the natural order of their "
+                         "names\n";
+            return;
+        }
+    }
+}
+
+void PrintSummary(const std::string& path, const FilmPlan& plan, uint64_t bytes)
 {
     const film_writer::FilmDesc& d = plan.desc;
     const ColourPlan& c = plan.colours;
     int shift = d.horizontalScale ? 2 : 0;
     int cx = d.width >> shift, cy = d.height >> shift;
-    std::cout << path << ": " << d.frames.size() << (d.frames.size() == 1 ? " frame" : " frames") << " of " << cx
+    std::cout << path << ": " << plan.frames << (plan.frames == 1 ? " frame" : " frames") << " of " << cx
               << " x " << cy << " pixels";
     if (shift) std::cout << ", drawn at " << 2 * cx << " x " << 2 * cy;
-    std::cout << "; " << c.depth << " bits per pixel, ";
+    std::cout << "; " << c.depth << (c.depth == 1 ? " bit" : " bits") << " per pixel, ";
     if (c.base16) {
         std::cout << "16 base colours, " << c.inputColours << " colours in use";
     } else if (c.reducedTo) {
@@ -121,36 +132,46 @@ void PrintSummary(const std::string& path, const FilmPlan& plan, size_t bytes)
     }
     if (c.keptIndices) std::cout << " (the files' own palette)";
     std::cout << "; ";
-    if (d.rate)
-        std::cout << LoaderPeriod(*d.rate) << " ms each (" << plan.timing << ", " << DescribeRate(*d.rate) << ")";
-    else
-        std::cout << "125 ms each (" << plan.timing << ")";
-    std::cout << "; " << (d.pingPong ? "forwards then backwards" : "in a loop") << "; " << bytes << " bytes\n";
-    for (const auto& n : plan.notes) std::cout << "note: " << n << "\n";
+    long period = d.rate ? LoaderPeriod(*d.rate) : kDefaultPeriod;
+    std::cout << period << " ms a frame (" << FramesPerSecond(period) << " fps, " << plan.timing
+              << (d.rate ? "" : ": the saver's own period") << "); "
+              << (d.pingPong ? "forwards then backwards" : "in a loop") << "; " << bytes << " bytes\n";
 }
 
 int RunMake(const MakeArgs& a)
 {
     auto options = Options(a);
     if (!options.ok()) return UsageError(options.problem());
-    Progress progress;
-    auto input = ReadFilmInput(a.inputs, progress);
-    if (!input.ok()) return Report(input.problem());
-    auto plan = PlanFilm(input.value(), options.value(), progress);
-    if (!plan.ok()) return Report(plan.problem());
-    const film_writer::FilmDesc& d = plan.value().desc;
-
-    std::vector<std::vector<uint8_t>> records;
-    progress.Start("encoding", d.frames.size());
-    for (const auto& frame : d.frames) {
-        records.push_back(film_writer::FrameRecord(frame));
-        progress.Step(records.size());
+    auto files = InputFiles(a.inputs);
+    if (!files.ok()) return Report(files.problem());
+    for (const std::string& written : {a.output, PartFile(a.output)}) {
+        Status apart = NotAnInput(written, files.value(), a.output);
+        if (!apart.ok()) return Report(apart.problem());
     }
-    progress.Finish();
-    std::vector<uint8_t> image = film_writer::JoinChunks(film_writer::FilmChunks(d, records));
-    Status written = WriteImage(a.output, image);
-    if (!written.ok()) return Report(written.problem());
-    PrintSummary(a.output, plan.value(), image.size());
+    auto input = OpenFilmInput(a.inputs);
+    if (!input.ok()) return Report(input.problem());
+    FilmInput& frames = *input.value();
+    Progress progress;
+    auto plan = PlanFilm(frames, options.value(), progress);
+    if (!plan.ok()) return Report(plan.problem());
+
+    // The film is written beside its final name, then put in its place, so
+    // that a failure leaves no half-written film.
+    std::string part = PartFile(a.output);
+    auto written = WriteFilmFile(frames, plan.value(), part, progress);
+    std::error_code ec;
+    if (written.ok()) std::filesystem::rename(part, a.output, ec);
+    if (!written.ok() || ec) {
+        std::error_code removed;
+        std::filesystem::remove(part, removed);
+        Problem p = written.ok() ? Problem{"cannot-write", a.output, "cannot write: " + ec.message()} : written.problem();
+        if (p.file == part) p.file = a.output;  // the temporary file is ours, not the user's
+        return Report(p);
+    }
+    PrintSummary(a.output, plan.value(), written.value());
+    PrintFrameFiles(frames, a.inputs.size() > 1 ? a.inputs : std::vector<std::string>());
+    for (const auto& n : plan.value().notes) std::cout << "note: " << n << "\n";
+    for (const auto& w : plan.value().warnings) std::cerr << "kfm: " << a.output << ": warning: " << w << "\n";
     return kExitOk;
 }
 
@@ -161,7 +182,7 @@ Command AddMakeCommand(CLI::App& app)
     auto a = std::make_shared<MakeArgs>();
     CLI::App* sub = app.add_subcommand(
         "make", "Make a film from PNG files (indexed, grey, RGB or RGBA), one animated GIF, or a folder of PNG "
-                "files taken in name order");
+                "files taken in the natural order of their names (frame2 before frame10)");
     sub->add_option("-o,--output", a->output, "The film to write (OUT.kfm)")->required();
     sub->add_option("INPUT", a->inputs, "PNG files, one GIF, or one folder")->required();
     sub->add_option("--depth", a->depth, "Bits per pixel: 1, 4 or 8 (default: the smallest that holds the colours)")

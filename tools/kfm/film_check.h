@@ -4,6 +4,7 @@
 
 #include "platform/win.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct Finding {
 struct CheckReport {
     std::vector<Finding> findings;
     std::vector<std::string> outcome;  // what the saver does, line by line
+    // Where the saver stops reading the file before its end (a chunk cut
+    // short by the end of the file, or one whose length cannot be), if it
+    // does: one of the findings.
+    std::optional<Finding> stop;
     // Nothing worse than notes.
     bool PlaysAsIntended() const;
 };

@@ -11,6 +11,7 @@ namespace kfm {
 
 constexpr int kLongestPeriod = 65535;  // ms: the period is 16-bit
 constexpr int kFastestFps = 1000;      // a faster rate would give a period of 0
+constexpr long kDefaultPeriod = 125;   // ms: what the saver takes for a film without a rate
 
 // The period the loader gives a rate: kind 0, the low 16 bits of the value
 // times 10; kind 1, 1000 / value; kind 2, (value / divisor) x 1000, the

@@ -2,8 +2,10 @@
 #include "tools/kfm/film_source.h"
 
 #include "film/film_file.h"
+#include "tools/kfm/film_check.h"
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace kfm {
@@ -61,6 +63,13 @@ std::string DescribeFault(FilmFault fault, const CFilm& film)
 
 Result<std::vector<BYTE>> ReadImage(const std::string& path)
 {
+    // The saver reads no film file over the bound; neither does kfm.
+    std::error_code ec;
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > FILM_MAX_FILE_BYTES)
+        return Problem{"file-too-large", path,
+                       std::to_string(size) + " bytes: a film file holds at most 1 GiB (" +
+                           std::to_string(FILM_MAX_FILE_BYTES) + " bytes)"};
     HGLOBAL hImage = nullptr;
     try {
         hImage = ReadFilmFile(path.c_str());
@@ -86,7 +95,14 @@ Result<std::unique_ptr<CFilm>> OpenFilm(const std::string& path)
     auto film = std::make_unique<CFilm>();
     FilmFault fault = FILM_LOADED;
     BOOL loaded = film->LoadFromMemory(image.value().data(), static_cast<DWORD>(image.value().size()), &fault);
-    if (!loaded) return Problem{FaultCode(fault), path, DescribeFault(fault, *film)};
+    if (!loaded) {
+        // A film cut short is refused for a chunk that the saver never
+        // reaches: say where it stops reading, as kfm check does.
+        std::string message = DescribeFault(fault, *film);
+        CheckReport check = CheckFilm(image.value().data(), static_cast<DWORD>(image.value().size()));
+        if (check.stop) message += " (" + check.stop->where + ": " + check.stop->message + ")";
+        return Problem{FaultCode(fault), path, message};
+    }
     return film;
 }
 

@@ -12,6 +12,9 @@ namespace kfm {
 // The bitmap's pixel values stretched to cx x cy by nearest neighbour, as
 // the saver stretches the frame (never mirrored), top row first.
 std::vector<uint8_t> DisplayValues(const CDib& dib, int cx, int cy);
+// The same at the display pixels of columns xs and rows ys only, row by row.
+std::vector<uint8_t> DisplayValues(const CDib& dib, int cx, int cy, const std::vector<int>& xs,
+                                   const std::vector<int>& ys);
 
 // The colours pixel values show: the bitmap's colour slots, which are the
 // colour table in its own order.

@@ -116,7 +116,9 @@ int LastPresentRects();
 // dialog as Cancel (and a chooser that is open as cancelled): a chooser
 // action when no chooser is open, another action while one is, and a
 // dialog or chooser that finds the script empty. Errors and clicks that
-// did nothing are reported on standard error and kept (DialogReports).
+// did nothing are reported on standard error and kept (DialogReports), and
+// so is a "choose PATH" that the layer refuses (a path too long for the
+// program): the chooser then stays open, and the next line answers it.
 
 // Replaces the dialog script. False, with the line and what is wrong in
 // *error, for a line that is no action; the script is then left as it was.

@@ -1,0 +1,25 @@
+// What the framework asks of the system it runs on that no Windows-style
+// call gives: the few steps that differ between the layer on Linux
+// (host_linux.cpp) and on Windows (win32/host.cpp).
+#pragma once
+
+#include "platform/framework/cstring.h"
+
+namespace host {
+
+// Before the application's InitInstance: on Linux, SIGTERM, SIGINT and
+// SIGHUP become WM_CLOSE to the top-level window.
+void StartProgram();
+
+// The command line as the program's m_lpCmdLine shows it, without the
+// program's own name. On Linux the arguments joined by blanks.
+CString CommandLine(int argc, char** argv);
+
+// After an idle pass that asked for another: holds a loop that never
+// waits to one pass per refresh of the display, showing what it drew.
+void PaceIdlePass();
+
+// After ExitInstance, before static objects go: lets go of the display.
+void EndProgram();
+
+}  // namespace host

@@ -17,8 +17,10 @@
 //   windows     TopLevelShown, TopLevelHidden    user/window.cpp
 //   time        NowMicros, PollInput, WaitInput,
 //               SleepUntil                       user/message_queue.cpp
-//   cursor      CursorPos, WarpCursor,
-//               ShowCursorShape                  user/cursor.cpp
+//   cursor      CursorPos, CursorKnown, WarpCursor,
+//               ShowCursorShape                  user/cursor.cpp,
+//                                                user/input.cpp
+//   monitors    Monitors                         user/metrics.cpp
 //
 // Drivers hand input to the layer through platform/user/input.h, from
 // PollInput, WaitInput and SleepUntil only.
@@ -122,10 +124,24 @@ public:
     // ---- cursor -------------------------------------------------------------
     // The cursor's position on the screen (not yet clamped).
     virtual void CursorPos(int& x, int& y) = 0;
+    // Whether CursorPos tells where the pointer really is. Where the system
+    // has no global pointer (Wayland), it is known only once the pointer
+    // has been seen over a window of the backend's; until then a window
+    // that appears makes no mouse move, and the first one seen is the
+    // program's first.
+    virtual bool CursorKnown() = 0;
     // Moves the cursor (already clamped to the screen).
     virtual void WarpCursor(int x, int y) = 0;
     // Shows this cursor; NULL hides it.
     virtual void ShowCursorShape(const CursorShape* shape) = 0;
+
+    // ---- monitors -----------------------------------------------------------
+    // Every monitor of the desktop, in the program's coordinates: the first
+    // is the program's screen, at (0, 0) with ScreenSize's size; each other
+    // one the backend covers with black while the program's window shows,
+    // and input over it is the program's. A backend whose screen is one
+    // window reports that window alone.
+    virtual void Monitors(std::vector<Rect>& monitors) = 0;
 };
 
 // Defined by the backend that the executable links.

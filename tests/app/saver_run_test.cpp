@@ -322,6 +322,66 @@ TEST_F(RunTest, InputThatEndsTheSaver)
     }
 }
 
+// With a monitor beside the screen, what happens over it counts as over the
+// screen: the first position may lie there, and the distance from it decides
+// as ever; a button there ends the saver, its nudge staying on the monitor.
+TEST_F(RunTest, InputOverAnotherMonitorEndsTheSaverAsOverTheScreen)
+{
+    struct Row {
+        const char* what;
+        backend::Rect other;
+        std::vector<std::pair<int, int>> moves;  // to these places, 100 ms apart, from 0
+        bool click;                              // then a click, 100 ms later
+        int endsAt;                              // -1: not ended by input
+    };
+    const backend::Rect right{640, -100, 1664, 668}, left{-1024, 0, 0, 768};
+    const Row rows[] = {
+        {"3 pixels on the right-hand monitor", right, {{1000, -50}, {1002, -49}}, false, -1},
+        {"4 pixels there", right, {{1000, -50}, {1002, -48}}, false, 100},
+        {"4 pixels on a monitor to the left", left, {{-500, 300}, {-504, 300}}, false, 100},
+        {"from the screen onto the other", right, {{320, 240}, {700, 240}}, false, 100},
+        {"a click there", right, {{1000, 600}}, true, 100},
+        {"a click at its far corner", right, {{1663, 667}}, true, 100},
+    };
+    for (const Row& r : rows) {
+        FreshProgram(kWidth, kHeight);
+        headless::SetOtherMonitors({r.other});
+        uint32_t at = 0;
+        for (auto [x, y] : r.moves) {
+            headless::MouseMoveTo(at, x, y);
+            at += 100;
+        }
+        if (r.click) {
+            headless::MouseButton(at, headless::Button::Left, true);
+            headless::MouseButton(at + 50, headless::Button::Left, false);
+        }
+        headless::EndAt(3000);
+        Watch watch(trace::Msg | trace::Cursor);
+        EXPECT_EQ(Run({"/s"}), 0) << r.what;
+        std::vector<json> closes = watch.ClosesPosted();
+        if (r.endsAt < 0) {
+            EXPECT_TRUE(closes.empty()) << r.what;
+        } else {
+            ASSERT_FALSE(closes.empty()) << r.what;
+            EXPECT_EQ(closes[0]["t"], r.endsAt) << r.what;
+        }
+        std::vector<json> first = watch.Of("GetCursorPos");
+        ASSERT_FALSE(first.empty()) << r.what;
+        EXPECT_EQ(first[0]["x"], r.moves[0].first) << r.what << ": the first position";
+        EXPECT_EQ(first[0]["y"], r.moves[0].second) << r.what << ": the first position";
+        if (r.click) {
+            // Up one and right one, or left one where it could move
+            // neither right nor down.
+            auto [x, y] = r.moves.back();
+            int toX = x + 1 < r.other.right ? x + 1 : x - 1;
+            std::vector<json> sets = watch.Of("SetCursorPos");
+            ASSERT_EQ(sets.size(), 2u) << r.what;
+            EXPECT_EQ(sets[1]["x"], toX) << r.what;
+            EXPECT_EQ(sets[1]["y"], y - 1) << r.what;
+        }
+    }
+}
+
 // When the window cannot be created (here: a class of the same name whose
 // procedure refuses it), start-up ends at once with nothing left behind:
 // no timer, nothing painted, the screen's context let go, the film deleted.

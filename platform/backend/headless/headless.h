@@ -27,6 +27,10 @@ void Reset();
 // the layer has started.
 bool SetScreenSize(int width, int height);
 bool SetRefreshRate(int hz);
+// The monitors beside the screen, in the program's coordinates (the screen
+// is the first monitor, at 0, 0); none by default. At any time: the layer
+// sees the new layout at once, as after a hot-plug.
+void SetOtherMonitors(const std::vector<backend::Rect>& monitors);
 
 // The virtual clock; once the backend has stopped (the end of AfxWinMain),
 // where it stopped, until Reset.
@@ -39,7 +43,7 @@ void Spend(uint32_t ms);
 
 // ---- scripted input, at virtual times (milliseconds) ------------------------
 // Events at the same time arrive in the order they were queued. Mouse
-// positions are clamped to the screen, as a real pointer is.
+// positions stop at the edges of the monitors, as a real pointer does.
 
 enum class Button { Left, Right, Middle };
 

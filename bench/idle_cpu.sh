@@ -1,78 +1,139 @@
 #!/usr/bin/env bash
-# What vistrane /s costs while it plays the built-in film on a private Xvfb:
-# CPU (user + system time from /proc/PID/stat over wall time, as a share of
-# one core), ticks (the motion trace's Step events), and wake-ups
-# (voluntary context switches from /proc/PID/status), measured for SECONDS
-# after the first second (which holds the start-up and the first full
-# screen).
-#   idle_cpu.sh VISTRANE [SECONDS (default 60)] [timer|fast (default timer)]
+# What vistrane /s costs while it plays the built-in film on a private
+# display server: CPU (the scheduler's count from /proc/PID/task/*/schedstat,
+# all threads, and user + system clock ticks from /proc/PID/stat, as a
+# share of one core), ticks (the motion trace's Step events), and wake-ups
+# (voluntary context switches of all threads, /proc/PID/task/*/status),
+# measured for SECONDS after the first second (which holds the start-up
+# and the first full screen).
+#   [ROUNDS=N] [SERVER=xvfb|sway] [WAKE_FLOOR=bench_wake_floor] \
+#     idle_cpu.sh VISTRANE [SECONDS (default 60)] [timer|fast (default timer)]
 # timer: the settings as a fresh installation has them, so a timer tick at
 # the built-in film's period (100 ms). fast: "Fast" set to 1, so a tick on
 # every idle pass, paced to the display's refresh (60 Hz under Xvfb).
-# Without Xvfb it says so and exits 0.
+# SERVER: Xvfb of 1024 x 768 (tests/e2e/run_xvfb.sh), or sway headless with
+# two outputs (tests/e2e/run_sway.sh) and SDL's Wayland driver.
+# ROUNDS: the measurement N times, each with a new vistrane, then the
+# median, least and most of each figure. WAKE_FLOOR: a program that only
+# wakes at the ticks' period runs beside vistrane in each round: what one
+# wake-up costs on this machine, the least any tick can cost.
+# Without the server it says so and exits 0.
 set -euo pipefail
 vistrane=$1
 seconds=${2:-60}
 mode=${3:-timer}
+rounds=${ROUNDS:-1}
+server=${SERVER:-xvfb}
+floor=${WAKE_FLOOR:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${IDLE_CPU_INNER:-}" ]; then
-  if ! command -v Xvfb >/dev/null; then
-    echo "idle_cpu.sh: skipped: no Xvfb"
-    exit 0
-  fi
-  IDLE_CPU_INNER=1 exec "$here/../tests/e2e/run_xvfb.sh" "$0" "$@"
+  case $server in
+    xvfb)
+      command -v Xvfb >/dev/null || { echo "idle_cpu.sh: skipped: no Xvfb"; exit 0; }
+      IDLE_CPU_INNER=1 exec "$here/../tests/e2e/run_xvfb.sh" "$0" "$@" ;;
+    sway)
+      command -v sway >/dev/null || { echo "idle_cpu.sh: skipped: no sway"; exit 0; }
+      IDLE_CPU_INNER=1 SDL_VIDEODRIVER=wayland exec "$here/../tests/e2e/run_sway.sh" "$0" "$@" ;;
+    *) echo "idle_cpu.sh: SERVER xvfb or sway, not $server" >&2; exit 2 ;;
+  esac
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-idle-XXXXXX")
 pid=""
+floor_pid=""
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  [ -n "$floor_pid" ] && kill -9 "$floor_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -p "$work/windows"
 case $mode in
-  timer) ;;
-  fast) printf '[Config]\r\nFast=1\r\n' >"$work/windows/vistrane.INI" ;;
+  timer) period_ms=100 ;;
+  fast) period_ms=16; printf '[Config]\r\nFast=1\r\n' >"$work/windows/vistrane.INI" ;;
   *) echo "idle_cpu.sh: mode timer or fast, not $mode" >&2; exit 2 ;;
 esac
 
 # utime + stime in clock ticks, after the command's name (which may hold
-# blanks) in /proc/PID/stat.
-cpu_ticks() { sed -E 's/^.*\) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'; }
-# Time on a processor in nanoseconds (the scheduler's own count, finer than
-# the clock ticks of /proc/PID/stat).
-run_ns() { awk '{ print $1 }' "/proc/$pid/schedstat" 2>/dev/null || echo 0; }
-switches() { awk -v key="$1" '$1 == key ":" { print $2 }' "/proc/$pid/status"; }
+# blanks) in /proc/PID/stat: the whole process.
+cpu_ticks() { sed -E 's/^.*\) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# Time on a processor in nanoseconds, summed over the threads (the
+# scheduler's own count, finer than the clock ticks of /proc/PID/stat).
+run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk -v key="$2" '$1 == key ":" { s += $2 } END { print s + 0 }'; }
+threads() { ls "/proc/$1/task" | wc -l; }
 ticks() { if [ -f "$work/trace" ]; then grep -c '"fn":"Step"' "$work/trace" || true; else echo 0; fi; }
 now() { date +%s.%N; }
 
-VISTRANE_WINDIR="$work/windows" VISTRANE_TRACE=motion VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
-pid=$!
-for _ in $(seq 1 500); do
-  [ "$(ticks)" -ge 1 ] && break
-  kill -0 "$pid" 2>/dev/null || { echo "idle_cpu.sh: vistrane ended before its first tick" >&2; exit 1; }
-  sleep 0.01
+results=$work/results
+: >"$results"
+for round in $(seq 1 "$rounds"); do
+  rm -f "$work/trace"
+  VISTRANE_WINDIR="$work/windows" VISTRANE_TRACE=motion VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
+  pid=$!
+  for _ in $(seq 1 500); do
+    [ "$(ticks)" -ge 1 ] && break
+    kill -0 "$pid" 2>/dev/null || { echo "idle_cpu.sh: vistrane ended before its first tick" >&2; exit 1; }
+    sleep 0.01
+  done
+  [ "$(ticks)" -ge 1 ] || { echo "idle_cpu.sh: no tick within 5 s" >&2; exit 1; }
+  if [ -n "$floor" ]; then
+    "$floor" "$period_ms" &
+    floor_pid=$!
+  fi
+  sleep 1
+
+  c0=$(cpu_ticks "$pid") r0=$(run_ns "$pid") v0=$(switches "$pid" voluntary_ctxt_switches)
+  i0=$(switches "$pid" nonvoluntary_ctxt_switches) n0=$(ticks) t0=$(now)
+  f0=0 fv0=0
+  [ -n "$floor_pid" ] && f0=$(run_ns "$floor_pid") fv0=$(switches "$floor_pid" voluntary_ctxt_switches)
+  sleep "$seconds"
+  c1=$(cpu_ticks "$pid") r1=$(run_ns "$pid") v1=$(switches "$pid" voluntary_ctxt_switches)
+  i1=$(switches "$pid" nonvoluntary_ctxt_switches) n1=$(ticks) t1=$(now) nt=$(threads "$pid")
+  f1=0 fv1=0
+  [ -n "$floor_pid" ] && f1=$(run_ns "$floor_pid") fv1=$(switches "$floor_pid" voluntary_ctxt_switches)
+  kill -TERM "$pid"
+  rc=0
+  wait "$pid" || rc=$?
+  pid=""
+  if [ -n "$floor_pid" ]; then
+    kill "$floor_pid" 2>/dev/null || true
+    wait "$floor_pid" 2>/dev/null || true
+    floor_pid=""
+  fi
+  [ "$rc" -eq 0 ] || { echo "idle_cpu.sh: vistrane ended with status $rc" >&2; exit 1; }
+
+  awk -v round="$round" -v mode="$mode" -v server="$server" -v hz="$(getconf CLK_TCK)" -v cpu=$((c1 - c0)) \
+      -v wall="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v run=$((r1 - r0)) -v vol=$((v1 - v0)) \
+      -v invol=$((i1 - i0)) -v n=$((n1 - n0)) -v nt="$nt" -v frun=$((f1 - f0)) -v fvol=$((fv1 - fv0)) \
+      -v results="$results" -v period="$period_ms" 'BEGIN {
+    us = n ? run / 1e3 / n : 0; wakes = n ? vol / n : 0; fus = fvol ? frun / 1e3 / fvol : 0
+    printf "round %d: mode %s on %s, %.1f s measured, %d threads\n", round, mode, server, wall, nt
+    printf "  cpu: %.3f %% of one core (%d clock ticks of 1/%d s, user + system)\n", 100 * cpu / hz / wall, cpu, hz
+    printf "  cpu (the scheduler'"'"'s count, all threads): %.3f %% of one core, %.0f us per tick\n", 100 * run / 1e9 / wall, us
+    printf "  ticks: %d (%.1f per second)\n", n, n / wall
+    printf "  voluntary context switches: %d (%.1f per second, %.2f per tick)\n", vol, vol / wall, wakes
+    printf "  involuntary context switches: %d\n", invol
+    if (fvol) printf "  a process that only wakes every %d ms: %.0f us per wake-up (%d wake-ups)\n", period, fus, fvol
+    printf "%f %f %f %f\n", us, wakes, 100 * run / 1e9 / wall, fus >> results
+  }'
 done
-[ "$(ticks)" -ge 1 ] || { echo "idle_cpu.sh: no tick within 5 s" >&2; exit 1; }
-sleep 1
 
-c0=$(cpu_ticks) r0=$(run_ns) v0=$(switches voluntary_ctxt_switches) i0=$(switches nonvoluntary_ctxt_switches) n0=$(ticks) t0=$(now)
-sleep "$seconds"
-c1=$(cpu_ticks) r1=$(run_ns) v1=$(switches voluntary_ctxt_switches) i1=$(switches nonvoluntary_ctxt_switches) n1=$(ticks) t1=$(now)
-kill -TERM "$pid"
-rc=0
-wait "$pid" || rc=$?
-pid=""
-[ "$rc" -eq 0 ] || { echo "idle_cpu.sh: vistrane ended with status $rc" >&2; exit 1; }
-
-awk -v mode="$mode" -v hz="$(getconf CLK_TCK)" -v cpu=$((c1 - c0)) -v wall="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" \
-    -v run=$((r1 - r0)) -v vol=$((v1 - v0)) -v invol=$((i1 - i0)) -v n=$((n1 - n0)) 'BEGIN {
-  printf "mode %s, %.1f s measured\n", mode, wall
-  printf "cpu: %.3f %% of one core (%d clock ticks of 1/%d s, user + system)\n", 100 * cpu / hz / wall, cpu, hz
-  printf "cpu (the scheduler'"'"'s count, /proc/PID/schedstat): %.3f %% of one core, %.0f us per tick\n", 100 * run / 1e9 / wall, n ? run / 1e3 / n : 0
-  printf "ticks: %d (%.1f per second)\n", n, n / wall
-  printf "voluntary context switches: %d (%.1f per second, %.2f per tick)\n", vol, vol / wall, n ? vol / n : 0
-  printf "involuntary context switches: %d\n", invol
-}'
+[ "$rounds" -gt 1 ] || exit 0
+awk -v rounds="$rounds" -v floor="$floor" '
+  { for (i = 1; i <= 4; i++) v[i, NR] = $i }
+  function stat(i,   a, j, k, t, m) {
+    for (j = 1; j <= NR; j++) a[j] = v[i, j]
+    for (j = 1; j <= NR; j++) for (k = j + 1; k <= NR; k++) if (a[k] < a[j]) { t = a[j]; a[j] = a[k]; a[k] = t }
+    m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2
+    return sprintf("median %s, least %s, most %s", fmt(i, m), fmt(i, a[1]), fmt(i, a[NR]))
+  }
+  function fmt(i, x) { return i == 2 ? sprintf("%.2f", x) : i == 3 ? sprintf("%.3f %%", x) : sprintf("%.0f us", x) }
+  END {
+    printf "over %d rounds:\n", rounds
+    printf "  cpu per tick: %s\n", stat(1)
+    printf "  cpu: %s of one core\n", stat(3)
+    printf "  wake-ups per tick: %s\n", stat(2)
+    if (floor != "") printf "  one wake-up alone: %s\n", stat(4)
+  }' "$results"

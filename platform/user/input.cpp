@@ -286,15 +286,23 @@ void NothingToWaitFor()
     }
 }
 
-// The pipe is emptied before the count is taken: a signal in between
-// leaves its byte for the next wait, which then returns at once.
+void DrainSignalPipe()
+{
+    if (g_wakeRead < 0) return;
+    char bytes[64];
+    while (read(g_wakeRead, bytes, sizeof bytes) > 0) {
+    }
+}
+
+// The loop checks on every turn: without a signal that costs no system
+// call. The handler counts before it writes its byte, so a byte always
+// follows a count; the pipe is emptied before the count is taken, and a
+// signal in between leaves its byte for the next wait, which returns at
+// once and empties it.
 void CheckSignals()
 {
-    if (g_wakeRead >= 0) {
-        char bytes[64];
-        while (read(g_wakeRead, bytes, sizeof bytes) > 0) {
-        }
-    }
+    if (g_signals.load() == 0) return;
+    DrainSignalPipe();
     int n = g_signals.exchange(0);
     if (n == 0) return;
     VTRACE(trace::Msg, "Signal").Int("count", n);

@@ -41,7 +41,10 @@ void NothingToWaitFor();
 void InstallSignalHandlers();
 // A descriptor that becomes readable when one of those signals arrives, for
 // a backend's wait to watch, so that the loop turns at once; -1 before the
-// handlers are installed. The layer empties it when it handles the signal.
+// handlers are installed. The layer empties it when it handles the signal;
+// a wait that found it readable empties it too (DrainSignalPipe), since the
+// signal it tells of may have been handled already.
 int SignalFd();
+void DrainSignalPipe();
 
 }  // namespace user

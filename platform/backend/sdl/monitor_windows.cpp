@@ -257,6 +257,7 @@ void SdlDriver::Rebuild()
     VTRACE(trace::Window, "SDL_VideoRestarted").Int("w", m_w).Int("h", m_h).Int("monitors", static_cast<int>(m_others.size()) + 1);
     if (m_w != oldW || m_h != oldH) ScreenChanged(m_w, m_h);
     if (shown) MakeWindows();
+    m_pointerStale = true;
     if (m_shapeSet) {
         const backend::CursorShape* shape = m_shape;
         m_shape = nullptr;

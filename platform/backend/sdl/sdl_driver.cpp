@@ -24,6 +24,10 @@ namespace {
 // Elsewhere SDL's own wait does not see a signal, and waits are cut into
 // pieces of at most this.
 constexpr int kMaxWaitMs = 100;
+// SDL does some of its work as time passes (focus changes held back after a
+// change of video mode, for one), in its pump: it is pumped at least this
+// often while the loop turns, whether or not input came.
+constexpr int64_t kPumpEveryUs = 250000;
 constexpr int kDefaultRefreshHz = 60;
 
 Options g_options;
@@ -164,6 +168,7 @@ bool SdlDriver::Start()
     m_lastY = m_h / 2;
     // On X11 the pointer is always known; elsewhere once it has been seen.
     m_pointerKnown = m_target != Target::FullScreen || m_desktop.IsOpen();
+    m_pointerStale = true;
     int gx = 0, gy = 0;
     if (m_target == Target::FullScreen && m_desktop.Pointer(gx, gy)) {
         m_lastX = gx - m_x;
@@ -208,10 +213,17 @@ void SdlDriver::ScreenSize(int& w, int& h)
 
 int SdlDriver::RefreshRate() { return m_failed ? HeadlessDriver::RefreshRate() : m_refresh; }
 
-// Only the rectangles given are copied and shown.
+// Only the rectangles given are copied and shown: on X11 by the backend
+// itself, without waiting for the server; elsewhere through SDL's window
+// surface.
 void SdlDriver::Present(const uint32_t* pixels, int stride, const backend::Rect* rects, int count)
 {
     if (m_failed || !m_window) return;
+    if (m_present.IsOpen()) {
+        lastRects = m_present.Present(pixels, stride, m_w, m_h, rects, count);
+        presents++;
+        return;
+    }
     SDL_Surface* s = SDL_GetWindowSurface(m_window);
     if (!s) return;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
@@ -286,6 +298,10 @@ void SdlDriver::MakeWindows()
         return;
     }
     m_connection = SdlConnectionOf(m_window);
+    std::string why;
+    if (m_x11 && !m_present.Open(m_window, why)) {
+        VTRACE(trace::Window, "X11Present").Str("warn", why).Bool("result", false);
+    }
     if (m_target == Target::Foreign) {
         SelectStructureOnly(m_connection, child);
     } else {
@@ -308,6 +324,7 @@ void SdlDriver::MakeWindows()
 void SdlDriver::DestroyWindows()
 {
     DestroyCovers();
+    m_present.Close();
     if (m_window) SDL_DestroyWindow(m_window);
     m_window = nullptr;
     m_connection = {};
@@ -326,6 +343,10 @@ int64_t SdlDriver::NowMicros()
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_start).count();
 }
 
+// Between waits the loop asks for input on every turn; on X11 SDL's events
+// are pumped only when something is there to take (each pump reads every
+// connection, several system calls), and the wait itself pumps before it
+// sleeps.
 void SdlDriver::PollInput()
 {
     if (m_failed) {
@@ -335,27 +356,55 @@ void SdlDriver::PollInput()
         }
         return;
     }
+    if (!PumpDue() && !InputWaiting()) return;
+    TakeInput();
+}
+
+bool SdlDriver::PumpDue() { return !m_x11 || !m_connection.display || NowMicros() - m_pumped >= kPumpEveryUs; }
+
+void SdlDriver::TakeInput()
+{
+    m_pumped = NowMicros();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     AfterEvents();
     HandleForeign();
 }
 
+// SDL's queue, what the X connections hold already, then whether any of
+// them can be read: one system call.
+bool SdlDriver::InputWaiting()
+{
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+    bool queued = FlushAndCheck(m_connection);
+    queued = m_foreign.FlushAndCheck() || queued;
+    queued = m_desktop.FlushAndCheck() || queued;
+    if (queued) return true;
+    pollfd fds[3];
+    nfds_t n = 0;
+    for (int fd : {m_connection.fd, m_foreign.Fd(), m_desktop.Fd()})
+        if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
+    return poll(fds, n, 0) != 0;
+}
+
 // On X11: poll on SDL's connection, ours to the other program's window and
-// the layer's signal pipe, after taking what is there already. Elsewhere
-// SDL's own wait, which a signal does not cut short.
+// the layer's signal pipe, after taking what is there already (there is
+// nothing when SDL's queue is empty and the connections hold nothing and
+// cannot be read); the input is taken after the poll only when it found
+// something. Elsewhere SDL's own
+// wait, which a signal does not cut short.
 bool SdlDriver::Wait(int ms)
 {
     SDL_Event e;
-    if (SDL_PollEvent(&e)) {
+    if ((PumpDue() || InputWaiting()) && SDL_PollEvent(&e)) {
         Handle(e);
-        PollInput();
+        TakeInput();
         return true;
     }
     if (!m_x11) {
         if (SDL_WaitEventTimeout(&e, ms)) {
             Handle(e);
-            PollInput();
+            TakeInput();
         }
         return true;
     }
@@ -370,8 +419,10 @@ bool SdlDriver::Wait(int ms)
     if (m_foreign.Fd() >= 0) fds[n++] = {m_foreign.Fd(), POLLIN, 0};
     if (m_desktop.Fd() >= 0) fds[n++] = {m_desktop.Fd(), POLLIN, 0};
     int ready = poll(fds, n, queued ? 0 : ms);
-    PollInput();
-    return !(ready > 0 && signalFd >= 0 && (fds[0].revents & POLLIN));
+    bool signalled = ready > 0 && signalFd >= 0 && (fds[0].revents & POLLIN);
+    if (signalled) user::DrainSignalPipe();
+    if (ready != 0 || queued) TakeInput();
+    return !signalled;
 }
 
 void SdlDriver::WaitInput(int64_t deadline)
@@ -411,6 +462,7 @@ void SdlDriver::HandleForeign()
             m_endSent = true;
             user::RequestEnd();
         }
+        m_present.Close();
         if (m_window) SDL_DestroyWindow(m_window);
         m_window = nullptr;
         m_connection = {};
@@ -419,20 +471,24 @@ void SdlDriver::HandleForeign()
     if (c.resized) ScreenChanged(m_foreign.Width(), m_foreign.Height());
 }
 
-// Full screen on X11: where the X server has the pointer, asked each time
-// (SDL's own global position follows only the server's raw motion events,
-// which pointers moved through XTest, as by xdotool, do not always make).
-// Elsewhere the last position seen in the motion events of our windows or
-// set by a warp: on Wayland there is no global pointer, and our windows
-// cover every monitor.
+// Full screen on X11: where the X server has the pointer (SDL's own global
+// position follows only the server's raw motion events, which pointers
+// moved through XTest, as by xdotool, do not always make). It is asked
+// again only after something of the pointer's reached our windows (a
+// motion, a button, a crossing), a warp or a new layout: our windows cover
+// every monitor, so the pointer moves nowhere without telling them, and
+// each message's stamp of the position then costs no round trip to the
+// server. Elsewhere the last position seen in the motion events of our
+// windows or set by a warp: on Wayland there is no global pointer.
 void SdlDriver::CursorPos(int& x, int& y)
 {
     if (m_failed) return HeadlessDriver::CursorPos(x, y);
     int gx = 0, gy = 0;
-    if (m_target == Target::FullScreen && m_desktop.Pointer(gx, gy)) {
+    if (m_target == Target::FullScreen && m_pointerStale && m_desktop.Pointer(gx, gy)) {
         m_lastX = gx - m_x;
         m_lastY = gy - m_y;
     }
+    m_pointerStale = false;
     x = m_lastX;
     y = m_lastY;
 }
@@ -446,6 +502,7 @@ void SdlDriver::WarpCursor(int x, int y)
 {
     if (m_failed) return HeadlessDriver::WarpCursor(x, y);
     if (m_target == Target::FullScreen && m_x11) SDL_WarpMouseGlobal(x + m_x, y + m_y);
+    m_pointerStale = true;
     m_lastX = x;
     m_lastY = y;
 }
@@ -503,6 +560,7 @@ void SdlDriver::Handle(const SDL_Event& e)
         return;
     }
     if (e.type == SDL_WINDOWEVENT) {
+        m_pointerStale = true;  // the pointer may have come or gone
         if (Cover* c = CoverOf(e.window.windowID)) {
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -551,6 +609,7 @@ void SdlDriver::HandleInput(const SDL_Event& e)
         int ox = 0, oy = 0;
         if (m_desktop.IsOpen()) {
             m_motion = true;
+            m_pointerStale = true;
         } else if (WindowOrigin(e.motion.windowID, ox, oy)) {
             m_lastX = ox + e.motion.x;
             m_lastY = oy + e.motion.y;
@@ -564,6 +623,7 @@ void SdlDriver::HandleInput(const SDL_Event& e)
         int ox = 0, oy = 0;
         if (m_desktop.IsOpen()) {
             m_motion = false;
+            m_pointerStale = true;
             CursorPos(m_lastX, m_lastY);
         } else if (WindowOrigin(e.button.windowID, ox, oy)) {
             m_lastX = ox + e.button.x;

@@ -16,6 +16,7 @@
 #include "platform/backend/sdl/wayland_black.h"
 #include "platform/backend/sdl/wayland_outputs.h"
 #include "platform/backend/sdl/x11_desktop.h"
+#include "platform/backend/sdl/x11_present.h"
 #include "platform/backend/sdl/x11_window.h"
 
 #include <SDL.h>
@@ -58,6 +59,14 @@ private:
 
     bool Fail(const std::string& problem);
     void Handle(const SDL_Event& e);
+    // Takes SDL's events, then the pointer, the focus, the monitors and the
+    // other program's window.
+    void TakeInput();
+    // X11: whether input may be waiting, without taking it.
+    bool InputWaiting();
+    // Whether SDL is to be pumped whatever waits: always but on X11 with our
+    // window, where it is pumped for input and every so often.
+    bool PumpDue();
     void HandleInput(const SDL_Event& e);
     // After a batch of events: the pointer, the focus, the monitors.
     void AfterEvents();
@@ -106,6 +115,7 @@ private:
     SDL_Window* m_window = nullptr;
     SdlConnection m_connection;  // SDL's X connection, once it has a window
     ForeignWindow m_foreign;
+    X11Present m_present;       // X11: the program's window, drawn without SDL's window surface
     X11Desktop m_desktop;       // X11: the monitors' changes and the pointer
     WaylandOutputs m_outputs;   // Wayland: the outputs' changes
     int m_display = 0;          // SDL's display of the program's screen
@@ -122,7 +132,9 @@ private:
     int m_lastX = 0, m_lastY = 0;  // the pointer as last seen, in the program's coordinates
     bool m_pointerKnown = false;   // a position of the pointer has been seen
     bool m_motion = false;         // X11: the pointer moved; it is asked once per batch
+    bool m_pointerStale = true;    // X11: the server's pointer is to be asked before it is used
     bool m_focused = false;        // a window of ours has the keyboard
+    int64_t m_pumped = 0;  // when SDL's events were last pumped (NowMicros)
     std::chrono::steady_clock::time_point m_start;
     std::map<const backend::CursorShape*, SDL_Cursor*> m_cursors;
 };

@@ -23,6 +23,7 @@ bool X11Desktop::Open()
     Display* d = XOpenDisplay(nullptr);
     if (!d) return false;
     m_display = d;
+    m_sent = 0;
     TraceErrorsOf(d);
     int errors = 0, major = 0, minor = 0;
     m_randr = XRRQueryExtension(d, &m_randrEvents, &errors) && XRRQueryVersion(d, &major, &minor) &&
@@ -102,7 +103,7 @@ int X11Desktop::Fd() const { return m_display ? ConnectionNumber(AsDisplay(m_dis
 bool X11Desktop::FlushAndCheck()
 {
     if (!m_display) return false;
-    XFlush(AsDisplay(m_display));
+    FlushNew(m_display, m_sent);
     return XEventsQueued(AsDisplay(m_display), QueuedAlready) > 0;
 }
 

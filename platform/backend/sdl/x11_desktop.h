@@ -44,6 +44,7 @@ public:
 private:
     void* m_display = nullptr;  // Display*
     bool m_randr = false;       // RandR 1.5 or later: monitors
+    unsigned long m_sent = 0;   // for FlushNew
     int m_randrEvents = 0;      // RandR's first event number
 };
 

@@ -76,6 +76,15 @@ void ForgetDisplay(void* display)
         if (d == display) d = nullptr;
 }
 
+void FlushNew(void* display, unsigned long& sent)
+{
+    Display* d = AsDisplay(display);
+    unsigned long next = NextRequest(d);
+    if (next == sent) return;
+    XFlush(d);
+    sent = next;
+}
+
 void ClearLastError() { g_lastError = 0; }
 int LastError() { return g_lastError; }
 
@@ -99,6 +108,7 @@ bool ForeignWindow::Open(unsigned long window, std::string& problem)
         return false;
     }
     m_display = d;
+    m_sent = 0;
     TraceErrorsOf(d);
 
     Window w = window ? window : DefaultRootWindow(d);
@@ -188,7 +198,7 @@ int ForeignWindow::Fd() const { return m_display ? ConnectionNumber(AsDisplay(m_
 bool ForeignWindow::FlushAndCheck()
 {
     if (!m_display) return false;
-    XFlush(AsDisplay(m_display));
+    FlushNew(m_display, m_sent);
     return XEventsQueued(AsDisplay(m_display), QueuedAlready) > 0;
 }
 
@@ -241,10 +251,10 @@ void SelectStructureOnly(const SdlConnection& connection, unsigned long xwindow)
     XFlush(AsDisplay(connection.display));
 }
 
-bool FlushAndCheck(const SdlConnection& connection)
+bool FlushAndCheck(SdlConnection& connection)
 {
     if (!connection.display) return false;
-    XFlush(AsDisplay(connection.display));
+    FlushNew(connection.display, connection.sent);
     return XEventsQueued(AsDisplay(connection.display), QueuedAlready) > 0;
 }
 

@@ -59,9 +59,17 @@ private:
     unsigned long m_child = 0;
     bool m_root = false;
     bool m_gone = false;
+    unsigned long m_sent = 0;  // for FlushNew
     int m_width = 0;
     int m_height = 0;
 };
+
+// Sends what a connection buffers, when it took a request since the serial
+// in sent (which it then updates): Xlib's flush also reads the connection,
+// two system calls even with nothing to send or read. With no request
+// since the last flush, no answer was awaited either, so nothing was read
+// that the event queue does not show.
+void FlushNew(void* display, unsigned long& sent);  // Display*
 
 // X errors on a connection of the backend's own are noted in the trace
 // instead of ending the process (a window may go at any time); the last
@@ -76,6 +84,7 @@ int LastError();
 struct SdlConnection {
     void* display = nullptr;  // Display*
     int fd = -1;
+    unsigned long sent = 0;  // for FlushNew
 };
 SdlConnection SdlConnectionOf(SDL_Window* window);
 // SDL's connection takes only the structure and exposure events of the
@@ -83,6 +92,6 @@ SdlConnection SdlConnectionOf(SDL_Window* window);
 // when it took the window.
 void SelectStructureOnly(const SdlConnection& connection, unsigned long xwindow);
 // Sends what SDL's connection buffers; whether events wait in it already.
-bool FlushAndCheck(const SdlConnection& connection);
+bool FlushAndCheck(SdlConnection& connection);
 
 }  // namespace sdl

@@ -1,0 +1,261 @@
+// The program's window on X11, drawn by the backend itself.
+#include "platform/backend/sdl/x11_present.h"
+#include "platform/backend/sdl/x11_window.h"
+#include "platform/trace/trace.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+// Xlib's macro would clash with the trace's Bool().
+#undef Bool
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace sdl {
+
+namespace {
+
+Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
+
+// The layer's pixels are 0x00RRGGBB words in the machine's byte order:
+// an image of 32 bits a pixel in that order, on a visual of these masks,
+// takes them as they are. SDL gives its windows a direct-colour visual
+// where there is one (for gamma ramps), with ramps that leave each value as
+// it is, as SDL's own window surface relies on.
+constexpr unsigned long kRedMask = 0xFF0000, kGreenMask = 0x00FF00, kBlueMask = 0x0000FF;
+constexpr int kNativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+
+// Pictures of this depth on the server have 32 bits a pixel.
+bool ThirtyTwoBits(Display* d, int depth)
+{
+    int n = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(d, &n);
+    bool found = false;
+    for (int i = 0; formats && i < n; i++)
+        if (formats[i].depth == depth) found = formats[i].bits_per_pixel == 32;
+    if (formats) XFree(formats);
+    return found;
+}
+
+// The rectangle within the window and the pixels' rows; false when nothing
+// of it is left.
+bool Clip(const backend::Rect& r, int w, int h, backend::Rect& out)
+{
+    out = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
+    return out.left < out.right && out.top < out.bottom;
+}
+
+}  // namespace
+
+bool X11Present::Open(SDL_Window* window, std::string& problem)
+{
+    Close();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        problem = "not an X11 window";
+        return false;
+    }
+    Display* d = XOpenDisplay(DisplayString(info.info.x11.display));
+    if (!d) {
+        problem = "the X display cannot be opened";
+        return false;
+    }
+    TraceErrorsOf(d);
+    ClearLastError();
+    XWindowAttributes a{};
+    Status got = XGetWindowAttributes(d, info.info.x11.window, &a);
+    XSync(d, False);
+    const Visual* v = a.visual;
+    if (!got || LastError() || !v) {
+        problem = "the window cannot be read";
+    } else if (a.depth != 24 || (v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != kRedMask || v->green_mask != kGreenMask ||
+               v->blue_mask != kBlueMask || !ThirtyTwoBits(d, a.depth)) {
+        problem = "the window's pixels are not 24-bit RGB in 32-bit words";
+    }
+    if (!problem.empty()) {
+        ForgetDisplay(d);
+        XCloseDisplay(d);
+        return false;
+    }
+    m_display = d;
+    m_window = info.info.x11.window;
+    m_visual = a.visual;
+    m_depth = a.depth;
+    XGCValues values{};
+    values.graphics_exposures = False;
+    m_gc = XCreateGC(d, m_window, GCGraphicsExposures, &values);
+    // A shared image is read as it is: in the server's byte order.
+    m_shared = XShmQueryExtension(d) && ImageByteOrder(d) == kNativeOrder && !m_noShm;
+    m_lastPut = 0;
+    m_waits = 0;
+    VTRACE(trace::Window, "X11Present").UInt("xwindow", m_window).Bool("shm", m_shared);
+    return true;
+}
+
+void X11Present::Close()
+{
+    if (!m_display) return;
+    Display* d = AsDisplay(m_display);
+    FreeImage();
+    XFreeGC(d, static_cast<GC>(m_gc));
+    ForgetDisplay(d);
+    XCloseDisplay(d);
+    m_display = nullptr;
+    m_gc = nullptr;
+    m_window = 0;
+}
+
+// A segment that only we and the server can reach (the server attaches it
+// read-only); a server that cannot attach it (one that runs as another
+// user) gets plain images instead. The segment is marked for removal as
+// soon as the server holds it, so that it goes with the last of the two.
+bool X11Present::MakeImage(int w, int h)
+{
+    Display* d = AsDisplay(m_display);
+    auto* visual = static_cast<Visual*>(m_visual);
+    m_w = w;
+    m_h = h;
+    if (!m_shared) return true;  // plain images point at the layer's pixels
+    auto* segment = new XShmSegmentInfo{};
+    XImage* image = XShmCreateImage(d, visual, static_cast<unsigned>(m_depth), ZPixmap, nullptr, segment,
+                                    static_cast<unsigned>(w), static_cast<unsigned>(h));
+    bool attached = false;
+    if (image && image->bits_per_pixel == 32) {
+        size_t size = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h);
+        segment->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+        if (segment->shmid >= 0) {
+            void* address = shmat(segment->shmid, nullptr, 0);
+            if (address != reinterpret_cast<void*>(-1)) {
+                segment->shmaddr = image->data = static_cast<char*>(address);
+                segment->readOnly = True;
+                ClearLastError();
+                XShmAttach(d, segment);
+                XSync(d, False);  // once per image: whether the server could attach it
+                attached = LastError() == 0;
+                if (!attached) shmdt(address);
+            }
+            shmctl(segment->shmid, IPC_RMID, nullptr);
+        }
+    }
+    if (!attached) {
+        VTRACE(trace::Window, "XShmAttach").Str("warn", "no shared image: plain images instead").Int("w", w).Int("h", h);
+        if (image) {
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
+        delete segment;
+        m_shared = false;
+        m_noShm = true;
+        return true;
+    }
+    m_image = image;
+    m_segment = segment;
+    m_lastPut = 0;
+    VTRACE(trace::Window, "XShmAttach").Int("w", w).Int("h", h).Bool("result", true);
+    return true;
+}
+
+void X11Present::FreeImage()
+{
+    if (m_segment) {
+        auto* segment = static_cast<XShmSegmentInfo*>(m_segment);
+        XShmDetach(AsDisplay(m_display), segment);
+        XFlush(AsDisplay(m_display));
+        shmdt(segment->shmaddr);
+        delete segment;
+        m_segment = nullptr;
+    }
+    if (m_image) {
+        auto* image = static_cast<XImage*>(m_image);
+        image->data = nullptr;
+        XDestroyImage(image);
+        m_image = nullptr;
+    }
+    m_w = m_h = 0;
+    m_lastPut = 0;
+}
+
+// The server reads a shared image while it handles the put, and tells of
+// it with an event that carries the put's serial: once that (or any later
+// answer) has come, the image is ours again. What has arrived is taken
+// without waiting; only a server still behind by a whole present is waited
+// for.
+void X11Present::AwaitRead()
+{
+    if (!m_lastPut) return;
+    Display* d = AsDisplay(m_display);
+    if (LastKnownRequestProcessed(d) < m_lastPut) XEventsQueued(d, QueuedAfterReading);
+    while (XEventsQueued(d, QueuedAlready) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+    }
+    if (LastKnownRequestProcessed(d) < m_lastPut) {
+        m_waits++;
+        XSync(d, False);
+    }
+    m_lastPut = 0;
+}
+
+int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, const backend::Rect* rects, int count)
+{
+    if (!m_display || w <= 0 || h <= 0) return 0;
+    Display* d = AsDisplay(m_display);
+    if (w != m_w || h != m_h || (m_shared && !m_image)) {
+        FreeImage();
+        MakeImage(w, h);
+    }
+    w = std::min(w, stride);
+    GC gc = static_cast<GC>(m_gc);
+    int shown = 0;
+    if (m_shared) {
+        // Every rectangle is copied before any is sent, so that no copy
+        // writes where the server may be reading.
+        AwaitRead();
+        auto* image = static_cast<XImage*>(m_image);
+        for (int i = 0; i < count; i++) {
+            backend::Rect r;
+            if (!Clip(rects[i], w, h, r)) continue;
+            size_t bytes = static_cast<size_t>(r.right - r.left) * 4;
+            for (int y = r.top; y < r.bottom; y++)
+                std::memcpy(image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line) + static_cast<size_t>(r.left) * 4,
+                            pixels + static_cast<size_t>(y) * static_cast<size_t>(stride) + r.left, bytes);
+        }
+        for (int i = 0; i < count; i++) {
+            backend::Rect r;
+            if (!Clip(rects[i], w, h, r)) continue;
+            XShmPutImage(d, m_window, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                         static_cast<unsigned>(r.bottom - r.top), True);
+            shown++;
+        }
+        if (shown) m_lastPut = NextRequest(d) - 1;
+    } else {
+        // The request carries the pixels, taken from the layer's own rows.
+        int bottom = 0;
+        for (int i = 0; i < count; i++) bottom = std::max(bottom, std::min(rects[i].bottom, h));
+        if (bottom <= 0) return 0;
+        XImage* image = XCreateImage(d, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, 0,
+                                     reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)), static_cast<unsigned>(stride),
+                                     static_cast<unsigned>(bottom), 32, stride * 4);
+        if (!image) return 0;
+        image->byte_order = kNativeOrder;  // Xlib reorders the bytes for the server if need be
+        for (int i = 0; i < count; i++) {
+            backend::Rect r;
+            if (!Clip(rects[i], w, bottom, r)) continue;
+            XPutImage(d, m_window, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                      static_cast<unsigned>(r.bottom - r.top));
+            shown++;
+        }
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    XFlush(d);
+    return shown;
+}
+
+}  // namespace sdl

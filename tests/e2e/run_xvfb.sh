@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command on a private X server: run_xvfb.sh [-s WIDTHxHEIGHTxDEPTH] COMMAND ARGS...
+# XVFB_ARGS, when set, adds options of Xvfb's own (e.g. "-extension MIT-SHM").
 # Xvfb picks a free display number itself (-displayfd); the command finds it
 # in DISPLAY. The server is stopped by its PID when the command ends, and
 # the command's exit status is returned.
@@ -22,7 +23,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+# shellcheck disable=SC2086
+Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset ${XVFB_ARGS:-} 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 1 500); do
   [ -s "$work/display" ] && break

@@ -27,7 +27,12 @@ constexpr int kMaxWaitMs = 100;
 // SDL does some of its work as time passes (focus changes held back after a
 // change of video mode, for one), in its pump: it is pumped at least this
 // often while the loop turns, whether or not input came.
-constexpr int64_t kPumpEveryUs = 250000;
+constexpr int64_t kPumpEveryUs = 1000000;
+// The loop asks for input several times a turn; connections found quiet
+// this recently are not asked again (a system call each): input waits at
+// most this long longer to be seen, and never across a wait, which polls
+// them itself.
+constexpr int64_t kQuietUs = 1000;
 constexpr int kDefaultRefreshHz = 60;
 
 Options g_options;
@@ -356,7 +361,7 @@ void SdlDriver::PollInput()
         }
         return;
     }
-    if (!PumpDue() && !InputWaiting()) return;
+    if (!PumpDue() && !InputWaiting(NowMicros() - m_quietAt >= kQuietUs)) return;
     TakeInput();
 }
 
@@ -364,27 +369,30 @@ bool SdlDriver::PumpDue() { return !m_x11 || !m_connection.display || NowMicros(
 
 void SdlDriver::TakeInput()
 {
-    m_pumped = NowMicros();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     AfterEvents();
     HandleForeign();
+    m_pumped = m_quietAt = NowMicros();
 }
 
-// SDL's queue, what the X connections hold already, then whether any of
-// them can be read: one system call.
-bool SdlDriver::InputWaiting()
+// SDL's queue and what the X connections hold already, then, if asked,
+// whether any of them can be read: one system call.
+bool SdlDriver::InputWaiting(bool poll)
 {
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
     bool queued = FlushAndCheck(m_connection);
     queued = m_foreign.FlushAndCheck() || queued;
     queued = m_desktop.FlushAndCheck() || queued;
     if (queued) return true;
+    if (!poll) return false;
     pollfd fds[3];
     nfds_t n = 0;
     for (int fd : {m_connection.fd, m_foreign.Fd(), m_desktop.Fd()})
         if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
-    return poll(fds, n, 0) != 0;
+    if (::poll(fds, n, 0) != 0) return true;
+    m_quietAt = NowMicros();
+    return false;
 }
 
 // On X11: poll on SDL's connection, ours to the other program's window and
@@ -396,7 +404,8 @@ bool SdlDriver::InputWaiting()
 bool SdlDriver::Wait(int ms)
 {
     SDL_Event e;
-    if ((PumpDue() || InputWaiting()) && SDL_PollEvent(&e)) {
+    // What can be read wakes the poll below at once.
+    if ((PumpDue() || InputWaiting(false)) && SDL_PollEvent(&e)) {
         Handle(e);
         TakeInput();
         return true;
@@ -422,6 +431,7 @@ bool SdlDriver::Wait(int ms)
     bool signalled = ready > 0 && signalFd >= 0 && (fds[0].revents & POLLIN);
     if (signalled) user::DrainSignalPipe();
     if (ready != 0 || queued) TakeInput();
+    else m_quietAt = NowMicros();
     return !signalled;
 }
 

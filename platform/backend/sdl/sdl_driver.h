@@ -62,8 +62,9 @@ private:
     // Takes SDL's events, then the pointer, the focus, the monitors and the
     // other program's window.
     void TakeInput();
-    // X11: whether input may be waiting, without taking it.
-    bool InputWaiting();
+    // X11: whether input may be waiting, without taking it; poll: whether
+    // the connections can be read is asked too.
+    bool InputWaiting(bool poll);
     // Whether SDL is to be pumped whatever waits: always but on X11 with our
     // window, where it is pumped for input and every so often.
     bool PumpDue();
@@ -134,7 +135,8 @@ private:
     bool m_motion = false;         // X11: the pointer moved; it is asked once per batch
     bool m_pointerStale = true;    // X11: the server's pointer is to be asked before it is used
     bool m_focused = false;        // a window of ours has the keyboard
-    int64_t m_pumped = 0;  // when SDL's events were last pumped (NowMicros)
+    int64_t m_pumped = 0;   // when SDL's events were last pumped (NowMicros)
+    int64_t m_quietAt = 0;  // when the connections were last found with nothing to read
     std::chrono::steady_clock::time_point m_start;
     std::map<const backend::CursorShape*, SDL_Cursor*> m_cursors;
 };

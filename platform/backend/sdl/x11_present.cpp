@@ -15,6 +15,7 @@
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <vector>
 
 namespace sdl {
 
@@ -74,8 +75,8 @@ bool X11Present::Open(SDL_Window* window, std::string& problem)
     const Visual* v = a.visual;
     if (!got || LastError() || !v) {
         problem = "the window cannot be read";
-    } else if (a.depth != 24 || (v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != kRedMask || v->green_mask != kGreenMask ||
-               v->blue_mask != kBlueMask || !ThirtyTwoBits(d, a.depth)) {
+    } else if (a.depth != 24 || (v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != kRedMask ||
+               v->green_mask != kGreenMask || v->blue_mask != kBlueMask || !ThirtyTwoBits(d, a.depth)) {
         problem = "the window's pixels are not 24-bit RGB in 32-bit words";
     }
     if (!problem.empty()) {
@@ -92,8 +93,7 @@ bool X11Present::Open(SDL_Window* window, std::string& problem)
     m_gc = XCreateGC(d, m_window, GCGraphicsExposures, &values);
     // A shared image is read as it is: in the server's byte order.
     m_shared = XShmQueryExtension(d) && ImageByteOrder(d) == kNativeOrder && !m_noShm;
-    m_lastPut = 0;
-    m_waits = 0;
+    m_syncs = 0;
     VTRACE(trace::Window, "X11Present").UInt("xwindow", m_window).Bool("shm", m_shared);
     return true;
 }
@@ -115,19 +115,20 @@ void X11Present::Close()
 // read-only); a server that cannot attach it (one that runs as another
 // user) gets plain images instead. The segment is marked for removal as
 // soon as the server holds it, so that it goes with the last of the two.
-bool X11Present::MakeImage(int w, int h)
+void X11Present::MakeImage(int w, int h)
 {
     Display* d = AsDisplay(m_display);
-    auto* visual = static_cast<Visual*>(m_visual);
     m_w = w;
     m_h = h;
-    if (!m_shared) return true;  // plain images point at the layer's pixels
+    m_head = 0;
+    if (!m_shared) return;  // plain images point at the layer's pixels
     auto* segment = new XShmSegmentInfo{};
-    XImage* image = XShmCreateImage(d, visual, static_cast<unsigned>(m_depth), ZPixmap, nullptr, segment,
-                                    static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XImage* image = XShmCreateImage(d, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, nullptr,
+                                    segment, static_cast<unsigned>(w), static_cast<unsigned>(h));
     bool attached = false;
+    size_t size = 0;
     if (image && image->bits_per_pixel == 32) {
-        size_t size = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h);
+        size = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h);
         segment->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
         if (segment->shmid >= 0) {
             void* address = shmat(segment->shmid, nullptr, 0);
@@ -136,7 +137,7 @@ bool X11Present::MakeImage(int w, int h)
                 segment->readOnly = True;
                 ClearLastError();
                 XShmAttach(d, segment);
-                XSync(d, False);  // once per image: whether the server could attach it
+                XSync(d, False);  // once per segment: whether the server could attach it
                 attached = LastError() == 0;
                 if (!attached) shmdt(address);
             }
@@ -152,13 +153,12 @@ bool X11Present::MakeImage(int w, int h)
         delete segment;
         m_shared = false;
         m_noShm = true;
-        return true;
+        return;
     }
     m_image = image;
     m_segment = segment;
-    m_lastPut = 0;
+    m_capacity = size;
     VTRACE(trace::Window, "XShmAttach").Int("w", w).Int("h", h).Bool("result", true);
-    return true;
 }
 
 void X11Present::FreeImage()
@@ -178,28 +178,7 @@ void X11Present::FreeImage()
         m_image = nullptr;
     }
     m_w = m_h = 0;
-    m_lastPut = 0;
-}
-
-// The server reads a shared image while it handles the put, and tells of
-// it with an event that carries the put's serial: once that (or any later
-// answer) has come, the image is ours again. What has arrived is taken
-// without waiting; only a server still behind by a whole present is waited
-// for.
-void X11Present::AwaitRead()
-{
-    if (!m_lastPut) return;
-    Display* d = AsDisplay(m_display);
-    if (LastKnownRequestProcessed(d) < m_lastPut) XEventsQueued(d, QueuedAfterReading);
-    while (XEventsQueued(d, QueuedAlready) > 0) {
-        XEvent e;
-        XNextEvent(d, &e);
-    }
-    if (LastKnownRequestProcessed(d) < m_lastPut) {
-        m_waits++;
-        XSync(d, False);
-    }
-    m_lastPut = 0;
+    m_capacity = m_head = 0;
 }
 
 int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, const backend::Rect* rects, int count)
@@ -211,51 +190,80 @@ int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, const 
         MakeImage(w, h);
     }
     w = std::min(w, stride);
-    GC gc = static_cast<GC>(m_gc);
-    int shown = 0;
+    std::vector<backend::Rect> shown;
+    shown.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; i++) {
+        backend::Rect r;
+        if (Clip(rects[i], w, h, r)) shown.push_back(r);
+    }
+    if (shown.empty()) return 0;
     if (m_shared) {
-        // Every rectangle is copied before any is sent, so that no copy
-        // writes where the server may be reading.
-        AwaitRead();
-        auto* image = static_cast<XImage*>(m_image);
-        for (int i = 0; i < count; i++) {
-            backend::Rect r;
-            if (!Clip(rects[i], w, h, r)) continue;
-            size_t bytes = static_cast<size_t>(r.right - r.left) * 4;
-            for (int y = r.top; y < r.bottom; y++)
-                std::memcpy(image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line) + static_cast<size_t>(r.left) * 4,
-                            pixels + static_cast<size_t>(y) * static_cast<size_t>(stride) + r.left, bytes);
-        }
-        for (int i = 0; i < count; i++) {
-            backend::Rect r;
-            if (!Clip(rects[i], w, h, r)) continue;
-            XShmPutImage(d, m_window, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.right - r.left),
-                         static_cast<unsigned>(r.bottom - r.top), True);
-            shown++;
-        }
-        if (shown) m_lastPut = NextRequest(d) - 1;
+        PresentShared(pixels, stride, shown.data(), static_cast<int>(shown.size()));
     } else {
         // The request carries the pixels, taken from the layer's own rows.
         int bottom = 0;
-        for (int i = 0; i < count; i++) bottom = std::max(bottom, std::min(rects[i].bottom, h));
-        if (bottom <= 0) return 0;
+        for (const backend::Rect& r : shown) bottom = std::max(bottom, r.bottom);
         XImage* image = XCreateImage(d, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, 0,
                                      reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)), static_cast<unsigned>(stride),
                                      static_cast<unsigned>(bottom), 32, stride * 4);
         if (!image) return 0;
         image->byte_order = kNativeOrder;  // Xlib reorders the bytes for the server if need be
-        for (int i = 0; i < count; i++) {
-            backend::Rect r;
-            if (!Clip(rects[i], w, bottom, r)) continue;
-            XPutImage(d, m_window, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.right - r.left),
-                      static_cast<unsigned>(r.bottom - r.top));
-            shown++;
-        }
+        for (const backend::Rect& r : shown)
+            XPutImage(d, m_window, static_cast<GC>(m_gc), image, r.left, r.top, r.left, r.top,
+                      static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
         image->data = nullptr;
         XDestroyImage(image);
     }
     XFlush(d);
-    return shown;
+    return static_cast<int>(shown.size());
+}
+
+// Each rectangle's rows, packed, in the ring's next free part, and a put of
+// an image of the rectangle's size that starts there. Rectangles that
+// overlap may add up to more than the screen: their bounding box goes
+// instead.
+void X11Present::PresentShared(const uint32_t* pixels, int stride, const backend::Rect* rects, int count)
+{
+    Display* d = AsDisplay(m_display);
+    auto bytesOf = [](const backend::Rect& r) {
+        return static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top) * 4;
+    };
+    size_t total = 0;
+    backend::Rect box = rects[0];
+    for (int i = 0; i < count; i++) {
+        total += bytesOf(rects[i]);
+        box = {std::min(box.left, rects[i].left), std::min(box.top, rects[i].top), std::max(box.right, rects[i].right),
+               std::max(box.bottom, rects[i].bottom)};
+    }
+    if (total > m_capacity) {
+        rects = &box;
+        count = 1;
+        total = bytesOf(box);
+    }
+    if (m_head + total > m_capacity) {
+        // Every part of the ring is read once the server has answered.
+        XSync(d, False);
+        m_syncs++;
+        m_head = 0;
+        VTRACE(trace::Window, "X11PresentRing").Int("syncs", static_cast<int>(m_syncs));
+    }
+    const auto* whole = static_cast<const XImage*>(m_image);
+    for (int i = 0; i < count; i++) {
+        const backend::Rect& r = rects[i];
+        const int rw = r.right - r.left, rh = r.bottom - r.top;
+        char* start = whole->data + m_head;
+        const size_t row = static_cast<size_t>(rw) * 4;
+        const uint32_t* from = pixels + static_cast<size_t>(r.top) * static_cast<size_t>(stride) + r.left;
+        for (int y = 0; y < rh; y++) std::memcpy(start + static_cast<size_t>(y) * row, from + static_cast<size_t>(y) * stride, row);
+        XImage part = *whole;
+        part.width = rw;
+        part.height = rh;
+        part.bytes_per_line = rw * 4;
+        part.data = start;
+        XShmPutImage(d, m_window, static_cast<GC>(m_gc), &part, 0, 0, r.left, r.top, static_cast<unsigned>(rw),
+                     static_cast<unsigned>(rh), False);
+        m_head += row * static_cast<size_t>(rh);
+    }
 }
 
 }  // namespace sdl

@@ -1,14 +1,19 @@
 // The program's window on X11 drawn by the backend itself
 // (x11_present.cpp), in place of SDL's window surface: SDL's waits for the
 // X server to answer after every update, a round trip and a second wake-up
-// each tick. Here the changed rectangles go from a shared-memory image
-// (MIT-SHM) to the window on a connection of our own, and nothing waits for
-// the server: its note that it has read an image arrives on that
-// connection, which no wait watches, and is taken at the next present. An
-// image is written again only once the server has read it. Without MIT-SHM
-// (a server on another machine) the rectangles go in the requests
-// themselves, again without waiting. Nothing here includes Xlib in its
-// header.
+// each tick. Here the changed rectangles go through shared memory (MIT-SHM)
+// to the window, on a connection of our own, and nothing waits for the
+// server: each rectangle is copied, its rows packed, into the next free
+// part of one shared segment of the screen's size, used as a ring, and sent
+// from there. The server has read a part once it has handled the request
+// that names it, so the ring is used again from its start only after one
+// round trip that makes sure of that: once per ring, not once per present
+// (at 10 ticks a second, one every 20 s or so for a sprite of 80 x 48 on a
+// screen of 1024 x 768). Packed rows also touch few pages of memory, which
+// on a virtual machine is much of a small copy's cost. Without MIT-SHM (a
+// server on another machine, or one that may not attach our segment) the
+// rectangles go in the requests themselves, again without waiting. Nothing
+// here includes Xlib in its header.
 #pragma once
 
 #include "platform/backend/backend.h"
@@ -39,29 +44,28 @@ public:
     // the window's w × h; the number of rectangles shown.
     int Present(const uint32_t* pixels, int stride, int w, int h, const backend::Rect* rects, int count);
 
-    // How often a present had to wait for the server to finish with the
-    // image (the server fell behind by a whole present), for the trace.
-    int64_t Waits() const { return m_waits; }
+    // How many round trips the shared ring has taken so far.
+    int64_t Syncs() const { return m_syncs; }
 
 private:
-    // An image of w × h; false when none can be made.
-    bool MakeImage(int w, int h);
+    // The shared segment for a window of w × h (plain images without it).
+    void MakeImage(int w, int h);
     void FreeImage();
-    // Until the server has read the shared image (the last put's serial).
-    void AwaitRead();
+    void PresentShared(const uint32_t* pixels, int stride, const backend::Rect* rects, int count);
 
     void* m_display = nullptr;  // Display*, our own connection
     unsigned long m_window = 0;
     void* m_visual = nullptr;  // Visual*
     int m_depth = 0;
     void* m_gc = nullptr;     // GC
-    void* m_image = nullptr;  // XImage*
+    void* m_image = nullptr;    // XImage*: the segment as one image of the window's size
     void* m_segment = nullptr;  // XShmSegmentInfo*, while the image is shared
     bool m_shared = false;      // MIT-SHM images
     bool m_noShm = false;       // MIT-SHM failed once: plain images from then on
     int m_w = 0, m_h = 0;
-    unsigned long m_lastPut = 0;  // the serial of the last shared put
-    int64_t m_waits = 0;
+    size_t m_capacity = 0;  // the segment's bytes
+    size_t m_head = 0;      // where the ring's next free part starts
+    int64_t m_syncs = 0;
 };
 
 }  // namespace sdl

@@ -15,6 +15,8 @@
 #include "platform/user/dialog_template.h"
 #include "platform/user/user.h"
 
+VISTRANE_LAYER_BEGIN
+
 // Returns TRUE for a message it handled (WM_INITDIALOG: TRUE to give the
 // focus to the first tab stop).
 using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
@@ -106,3 +108,5 @@ BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
 int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
 // 0 when there is no such control.
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+
+VISTRANE_LAYER_END

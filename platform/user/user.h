@@ -28,6 +28,8 @@
 #include "platform/user/resources.h"
 #include "platform/wintypes.h"
 
+VISTRANE_LAYER_BEGIN
+
 using ATOM = WORD;
 using UINT_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
@@ -392,3 +394,5 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR name);
 // Copies string resource id into buffer (cut to size - 1 characters);
 // returns the number of characters copied, 0 when there is no such string.
 int LoadString(HINSTANCE hInstance, UINT id, LPSTR buffer, int size);
+
+VISTRANE_LAYER_END

@@ -1,10 +1,15 @@
 // Dialog template 131: the configuration dialog, in template order (which
 // is the order of the tab stops). Positions and sizes in dialog units.
 #include "res/dialog131.h"
+#include "res/version_info.h"
 
 #include <iterator>
 
 namespace {
+
+// The maker's notice ends with the year of the release.
+constexpr char kDate[] = VISTRANE_DATE;
+constexpr char kYear[] = {kDate[0], kDate[1], kDate[2], kDate[3], '\0'};
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kHiddenEdit = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL;
@@ -23,7 +28,7 @@ const DialogItemTemplate kItems[] = {
     {"STATIC", IDC_STATIC, "#128", 207, 42, 18, 20, kChild | SS_ICON},
     {"STATIC", IDC_STATIC, "Vistrane 1.01", 186, 65, 59, 8, kChild | SS_CENTER | WS_GROUP},
     {"STATIC", IDC_STATIC, "Vistrane team", 186, 74, 59, 10, kChild | SS_CENTER | WS_GROUP},
-    {"STATIC", IDC_STATIC, "2026", 186, 84, 59, 8, kChild | SS_CENTER | WS_GROUP},
+    {"STATIC", IDC_STATIC, kYear, 186, 84, 59, 8, kChild | SS_CENTER | WS_GROUP},
     {"BUTTON", IDC_STATIC, "Extra credit", 94, 56, 82, 45, kChild | BS_GROUPBOX},
     // The "Network" names travel through these unseen: no WS_VISIBLE.
     {"BUTTON", IDC_STATIC, "Network", 79, 55, 8, 9, WS_CHILD | BS_GROUPBOX},

@@ -10,9 +10,12 @@ case "${1:-build}" in
   fuzz) want="$want $(grep -v '^#' "$here/packages-fuzz.txt")" ;;
 esac
 
+# One query for all of them: a package that dpkg does not know is missing
+# too.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' $want 2>/dev/null | awk '$NF == "installed" { sub(/:.*/, "", $1); print $1 }' || true)
 missing=()
 for p in $want; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  grep -qx -- "$p" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

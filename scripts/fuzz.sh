@@ -16,7 +16,7 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebIn
   -DVISTRANE_TESTS=OFF -DVISTRANE_BENCH=OFF >/dev/null
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=($(sed -n 's/^vistrane_fuzz_target(\([a-z_]*\).*/\1/p' "$top/fuzz/CMakeLists.txt"))
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "$("$top/scripts/jobs.sh")" --target "${targets[@]/#/fuzz_}"
 
 pids=()
 for t in "${targets[@]}"; do

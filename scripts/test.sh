@@ -1,29 +1,36 @@
 #!/usr/bin/env bash
 # Builds everything (installing what it needs) and runs every test:
-#   1. the ordinary build (build/): unit, conformance, end-to-end (Xvfb),
-#      valgrind memcheck and short benchmark runs;
-#   2. a checked build (build-asan/, AddressSanitizer + UndefinedBehavior-
+#   1. the ordinary build (build/, RelWithDebInfo): unit, conformance,
+#      end-to-end (Xvfb), valgrind memcheck and short benchmark runs;
+#   2. a Release build (build-release/) and its tests, the same set: the
+#      build type that optimises most must build and pass too;
+#   3. a checked build (build-asan/, AddressSanitizer + UndefinedBehavior-
 #      Sanitizer): every test but those on a real X server, under valgrind
 #      and the benchmarks;
-#   3. the fuzz targets (build-fuzz/, clang + libFuzzer), each for
+#   4. the fuzz targets (build-fuzz/, clang + libFuzzer), each for
 #      $VISTRANE_FUZZ_SECONDS seconds (60 by default).
-# VISTRANE_QUICK=1 runs the first stage only.
+# VISTRANE_QUICK=1 runs the first stage only. Compilers run as many at once
+# as memory allows (scripts/jobs.sh); tests one per processor.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+tests=$(nproc)
 
 echo "== build and test" >&2
 VISTRANE_DEPS=test "$top/scripts/build.sh"
-ctest --test-dir "${VISTRANE_BUILD_DIR:-$top/build}" --output-on-failure -j "$jobs"
+ctest --test-dir "${VISTRANE_BUILD_DIR:-$top/build}" --output-on-failure -j "$tests"
 
 [ "${VISTRANE_QUICK:-0}" = 1 ] && exit 0
+
+echo "== Release build and test" >&2
+VISTRANE_DEPS=test VISTRANE_BUILD_TYPE=Release VISTRANE_BUILD_DIR=$top/build-release "$top/scripts/build.sh"
+ctest --test-dir "$top/build-release" --output-on-failure -j "$tests"
 
 echo "== checked build (AddressSanitizer, UndefinedBehaviorSanitizer)" >&2
 asan=$top/build-asan
 cmake -S "$top" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DVISTRANE_SANITIZE=ON -DVISTRANE_BENCH=OFF >/dev/null
-cmake --build "$asan" -j "$jobs"
+cmake --build "$asan" -j "$("$top/scripts/jobs.sh")"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$asan" --output-on-failure -j "$jobs" -LE "e2e|bench|memcheck"
+  ctest --test-dir "$asan" --output-on-failure -j "$tests" -LE "e2e|bench|memcheck"
 
 echo "== fuzzing" >&2
 "$top/scripts/fuzz.sh"

@@ -135,6 +135,14 @@ bool Started();
 // Stops and deletes the driver; the next Get() starts a new one (tests).
 void Shutdown();
 
+// There is no display to show anything on: says so in one line on standard
+// error ("vistrane: cannot open a display: REASON", with the name the
+// process was started by) and ends the process with status 1. The program
+// itself stays quiet about its failures; this one is the layer's, which
+// otherwise would end the program as if it had run. Called by a backend at
+// its start (the SDL driver for a full-screen window, the FLTK dialogs).
+[[noreturn]] void CannotOpenDisplay(const std::string& reason);
+
 // ---- dialogs ------------------------------------------------------------------
 
 // A control of a dialog as the dialog backend shows it. The control is a

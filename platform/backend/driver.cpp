@@ -2,6 +2,10 @@
 #include "platform/backend/backend.h"
 #include "platform/trace/trace.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
 namespace backend {
 
 namespace {
@@ -42,6 +46,16 @@ void Shutdown()
     g_driver->Stop();
     delete g_driver;
     g_driver = nullptr;
+}
+
+// Nothing of the program is left to run: no destructors, no exit handlers
+// (SDL is already shut, or was never started), only the streams flushed.
+void CannotOpenDisplay(const std::string& reason)
+{
+    VTRACE(trace::Window, "CannotOpenDisplay").Str("reason", reason);
+    std::fprintf(stderr, "%s: cannot open a display: %s\n", program_invocation_short_name, reason.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void SetDialogDriver(DialogDriver* driver) { g_dialogs = driver; }

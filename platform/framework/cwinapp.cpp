@@ -1,6 +1,7 @@
 // CWinApp (framework): construction and the profile operations.
 #include "platform/framework/cwinapp.h"
 #include "platform/kernel/kernel.h"
+#include "platform/user/dialogs.h"
 
 namespace {
 CWinApp* g_pApp = nullptr;
@@ -55,12 +56,60 @@ BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value)
 {
     char text[16];
     wsprintf(text, "%d", value);
-    return WritePrivateProfileString(section, entry, text, m_pszProfileName);
+    BOOL ok = WritePrivateProfileString(section, entry, text, m_pszProfileName);
+    NoteProfileWrite(ok);
+    return ok;
 }
 
 // CWinApp::WriteProfileString (framework)
 // An empty value is written as empty; the key stays.
 BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const char* value)
 {
-    return WritePrivateProfileString(section, entry, value, m_pszProfileName);
+    BOOL ok = WritePrivateProfileString(section, entry, value, m_pszProfileName);
+    NoteProfileWrite(ok);
+    return ok;
+}
+
+// CWinApp::NoteProfileWrite (framework)
+// The first failure of a batch is the one reported: its error is the
+// reason the later writes share.
+void CWinApp::NoteProfileWrite(BOOL ok)
+{
+    if (ok) return;
+    DWORD error = GetLastError();
+    m_bProfileWriteFailed = TRUE;
+    if (!m_bFailureToReport) m_dwProfileError = error;
+    m_bFailureToReport = TRUE;
+}
+
+// CWinApp::ProfileWriteFailureText (framework)
+CString CWinApp::ProfileWriteFailureText(const char* profileName, DWORD error)
+{
+    CString path(profileName ? profileName : "");
+    if (path.Find('/') < 0 && path.Find('\\') < 0) {
+        char dir[MAX_PATH];
+        UINT n = GetWindowsDirectory(dir, sizeof dir);
+        if (n > 0 && n < sizeof dir) {
+            CString folder(dir);
+            char separator = folder.Find('\\') >= 0 && folder.Find('/') < 0 ? '\\' : '/';
+            if (folder.IsEmpty() || folder[folder.GetLength() - 1] != separator) folder += separator;
+            path = folder + path;
+        }
+    }
+    char reason[256];
+    DWORD n = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                            sizeof reason, nullptr);
+    while (n > 0 && (reason[n - 1] == '\r' || reason[n - 1] == '\n' || reason[n - 1] == ' ')) reason[--n] = '\0';
+    if (n == 0) wsprintf(reason, "error %lu", static_cast<unsigned long>(error));
+    return "The settings could not be saved to " + path + ": " + reason;
+}
+
+// CWinApp::ReportProfileWriteFailure (framework)
+BOOL CWinApp::ReportProfileWriteFailure()
+{
+    if (!m_bFailureToReport) return FALSE;
+    m_bFailureToReport = FALSE;
+    CString text = ProfileWriteFailureText(m_pszProfileName, m_dwProfileError);
+    MessageBox(nullptr, text, m_pszAppName, MB_OK | MB_ICONERROR);
+    return TRUE;
 }

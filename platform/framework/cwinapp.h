@@ -38,6 +38,22 @@ public:
     BOOL WriteProfileInt(const char* section, const char* entry, int value);
     BOOL WriteProfileString(const char* section, const char* entry, const char* value);
 
+    // The settings are never lost without a word: a profile write that
+    // fails is remembered (the first one's file and error), and the
+    // framework reports it in a message box, "The settings could not be
+    // saved to PATH: REASON", once InitInstance has returned (so after the
+    // configuration's OK and all its writes) and again when the program
+    // ends, for writes made meanwhile; each failure is reported once.
+    // AfxWinMain then ends with exit code 1 rather than 0. TRUE when a
+    // failure was reported.
+    BOOL ReportProfileWriteFailure();
+    // Whether any profile write of this run has failed.
+    BOOL ProfileWriteFailed() const { return m_bProfileWriteFailed; }
+    // The message for a failed write of this file with this error code
+    // (GetLastError's), the file's path made full as the profile functions
+    // make it.
+    static CString ProfileWriteFailureText(const char* profileName, DWORD error);
+
     const char* m_pszAppName = nullptr;
     HINSTANCE m_hInstance = nullptr;
     const char* m_lpCmdLine = "";
@@ -54,6 +70,11 @@ public:
     void InitFromArguments(int argc, char** argv);
 
 private:
+    void NoteProfileWrite(BOOL ok);
+
+    BOOL m_bProfileWriteFailed = FALSE;
+    BOOL m_bFailureToReport = FALSE;
+    DWORD m_dwProfileError = 0;
     CString m_strAppName;
     CString m_strCmdLine;
     CString m_strExeName;
@@ -74,5 +95,6 @@ CString AfxProfileNameFor(const char* modulePath);
 // The framework's start: signal handling (SIGTERM, SIGINT and SIGHUP close
 // the top-level window), the application object's InitInstance, then Run,
 // or ExitInstance when InitInstance fails; then the backend stops. Returns
-// the exit code.
+// the exit code: 1 in place of 0 when a profile write failed (see
+// ReportProfileWriteFailure).
 int AfxWinMain(int argc, char** argv);

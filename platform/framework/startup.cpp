@@ -47,7 +47,11 @@ int AfxWinMain(int argc, char** argv)
     if (!app) return 1;
     host::StartProgram();
     app->InitFromArguments(argc, argv);
-    int code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    BOOL running = app->InitInstance();
+    app->ReportProfileWriteFailure();
+    int code = running ? app->Run() : app->ExitInstance();
+    app->ReportProfileWriteFailure();
+    if (code == 0 && app->ProfileWriteFailed()) code = 1;
     // The display is let go (SDL_Quit) before static objects go.
     host::EndProgram();
     return code;

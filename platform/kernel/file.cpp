@@ -1,4 +1,5 @@
 // Files: opening with share modes, reading, writing, sizes (kernel).
+#include "platform/kernel/errors.h"
 #include "platform/kernel/kernel.h"
 
 #include <cerrno>
@@ -8,8 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-thread_local DWORD g_lastError = ERROR_SUCCESS;
 
 // A descriptor's handle is the descriptor plus one: no handle is NULL.
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd) + 1); }
@@ -21,42 +20,23 @@ int DescriptorOf(HANDLE h)
     return v >= 0 && v <= 0x7FFFFFFF ? static_cast<int>(v) : -1;
 }
 
+// The errors kernel::ErrorFromErrno leaves general that a file call tells
+// apart.
 DWORD ErrorOf(int e)
 {
-    switch (e) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-    case ELOOP: return ERROR_PATH_NOT_FOUND;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    default: return ERROR_INVALID_PARAMETER;
-    }
+    if (e == EEXIST) return ERROR_FILE_EXISTS;
+    if (e == EBADF) return ERROR_INVALID_HANDLE;
+    if (e == ELOOP) return ERROR_PATH_NOT_FOUND;
+    return kernel::ErrorFromErrno(e);
 }
 
 BOOL Fail(DWORD error)
 {
-    g_lastError = error;
+    SetLastError(error);
     return FALSE;
 }
 
 }  // namespace
-
-// GetLastError (kernel)
-DWORD GetLastError() { return g_lastError; }
-
-// SetLastError (kernel)
-void SetLastError(DWORD error) { g_lastError = error; }
 
 // CreateFile (kernel)
 // The descriptor is opened without blocking, so that a FIFO with no writer
@@ -64,7 +44,7 @@ void SetLastError(DWORD error) { g_lastError = error; }
 HANDLE CreateFile(LPCSTR name, DWORD access, DWORD shareMode, void*, DWORD disposition, DWORD, HANDLE)
 {
     if (!name || !*name) {
-        g_lastError = ERROR_FILE_NOT_FOUND;
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -77,24 +57,24 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD shareMode, void*, DWORD dispo
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     case OPEN_EXISTING: break;
     default:
-        g_lastError = ERROR_INVALID_PARAMETER;
+        SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     int fd = open(name, flags, 0666);
     if (fd < 0 && errno == EISDIR && !writes) fd = open(name, O_RDONLY | O_CLOEXEC | O_DIRECTORY);
     if (fd < 0) {
-        g_lastError = ErrorOf(errno);
+        SetLastError(ErrorOf(errno));
         return INVALID_HANDLE_VALUE;
     }
     bool wantsRead = (shareMode & FILE_SHARE_READ) != 0, wantsWrite = (shareMode & FILE_SHARE_WRITE) != 0;
     int lockOp = !wantsRead && !wantsWrite ? LOCK_EX : (!wantsRead || !wantsWrite) ? LOCK_SH : 0;
     if (lockOp && flock(fd, lockOp | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         close(fd);
-        g_lastError = ERROR_SHARING_VIOLATION;
+        SetLastError(ERROR_SHARING_VIOLATION);
         return INVALID_HANDLE_VALUE;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    g_lastError = ERROR_SUCCESS;
+    SetLastError(ERROR_SUCCESS);
     return HandleOf(fd);
 }
 
@@ -147,13 +127,13 @@ DWORD GetFileSize(HANDLE file, DWORD* high)
     struct stat st;
     int fd = DescriptorOf(file);
     if (fd < 0 || fstat(fd, &st) != 0) {
-        g_lastError = ERROR_INVALID_HANDLE;
+        SetLastError(ERROR_INVALID_HANDLE);
         return INVALID_FILE_SIZE;
     }
     uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     if (high) *high = static_cast<DWORD>(size >> 32);
     else if (size >= INVALID_FILE_SIZE) return INVALID_FILE_SIZE;
-    g_lastError = ERROR_SUCCESS;
+    SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(size);
 }
 
@@ -163,7 +143,7 @@ DWORD GetFileType(HANDLE file)
     struct stat st;
     int fd = DescriptorOf(file);
     if (fd < 0 || fstat(fd, &st) != 0) {
-        g_lastError = ERROR_INVALID_HANDLE;
+        SetLastError(ERROR_INVALID_HANDLE);
         return FILE_TYPE_UNKNOWN;
     }
     if (S_ISREG(st.st_mode)) return FILE_TYPE_DISK;

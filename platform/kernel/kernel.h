@@ -6,13 +6,15 @@
 //                  GetFileTitle
 //   profile.cpp    GetPrivateProfileString, GetPrivateProfileInt,
 //                  WritePrivateProfileString; SetProfileOverride (a seam)
+//   error.cpp      GetLastError, SetLastError, FormatMessage
 //   wsprintf.cpp   wsprintf, wvsprintf
 //   file.cpp       CreateFile, ReadFile, WriteFile, GetFileSize, GetFileType,
-//                  CloseHandle, GetLastError, SetLastError
+//                  CloseHandle
 #pragma once
 
 #include "platform/wintypes.h"
 
+#include <cstdarg>
 #include <initializer_list>
 
 VISTRANE_LAYER_BEGIN
@@ -38,28 +40,6 @@ constexpr DWORD FILE_TYPE_CHAR = 2;
 constexpr DWORD FILE_TYPE_PIPE = 3;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
-constexpr DWORD ERROR_SUCCESS = 0;
-constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
-constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
-constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
-constexpr DWORD ERROR_ACCESS_DENIED = 5;
-constexpr DWORD ERROR_INVALID_HANDLE = 6;
-constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
-constexpr DWORD ERROR_WRITE_PROTECT = 19;
-constexpr DWORD ERROR_SHARING_VIOLATION = 32;
-constexpr DWORD ERROR_LOCK_VIOLATION = 33;
-constexpr DWORD ERROR_HANDLE_EOF = 38;
-constexpr DWORD ERROR_FILE_EXISTS = 80;
-constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-constexpr DWORD ERROR_DISK_FULL = 112;
-constexpr DWORD ERROR_INVALID_NAME = 123;
-constexpr DWORD ERROR_ALREADY_EXISTS = 183;
-constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
-constexpr DWORD ERROR_DIRECTORY = 267;
-
-// The error of the last call that failed, as Windows numbers it.
-DWORD GetLastError();
-void SetLastError(DWORD error);
 
 // Opens or creates a file. Share modes are advisory locks (flock): no
 // sharing takes an exclusive lock, sharing only reads or only writes a
@@ -148,8 +128,17 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
                               char* buffer, DWORD size, const char* file);
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* file);
+// A write replaces the file atomically (a temporary file renamed over it)
+// while it holds the folder's write lock; it fails (FALSE, GetLastError
+// ERROR_SHARING_VIOLATION) when another process has held that lock for 2
+// seconds. A file without any write permission bit, or one this user may
+// not write, is read-only: FALSE with ERROR_ACCESS_DENIED.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
+
+// Test seam: FALSE makes writes use named temporary files from the start,
+// as on file systems without unnamed ones (O_TMPFILE); TRUE is the default.
+void SetProfileUnnamedTemporaries(BOOL allow);
 
 // Tool seam: a value that GetPrivateProfileString and GetPrivateProfileInt
 // report for this section and key (matched regardless of case) in every
@@ -159,6 +148,49 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 void SetProfileOverride(const char* section, const char* key, const char* value);
 // Removes every override (layer::Reset does too).
 void ClearProfileOverrides();
+
+// ---- errors (error.cpp) -------------------------------------------------
+
+// The codes that the layer's calls leave for GetLastError when they fail.
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_WRITE_PROTECT = 19;
+constexpr DWORD ERROR_WRITE_FAULT = 29;
+constexpr DWORD ERROR_READ_FAULT = 30;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_LOCK_VIOLATION = 33;
+constexpr DWORD ERROR_HANDLE_EOF = 38;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_INVALID_NAME = 123;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+
+// The calling thread's last error: set by calls that fail, left alone by
+// most that succeed.
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+
+// The system's text for an error code, ended by "\r\n", into buffer (size
+// bytes, the terminator included). Returns its length without the
+// terminator; 0 on failure (GetLastError: ERROR_MR_MID_NOT_FOUND for an
+// unknown code, ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_PARAMETER for
+// flags other than FORMAT_MESSAGE_FROM_SYSTEM and
+// FORMAT_MESSAGE_IGNORE_INSERTS). source, languageId and args are not used.
+DWORD FormatMessage(DWORD flags, const void* source, DWORD messageId, DWORD languageId, char* buffer, DWORD size,
+                    va_list* args);
 
 // ---- formatting (wsprintf.cpp) -------------------------------------------
 

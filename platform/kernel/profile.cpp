@@ -3,7 +3,8 @@
 // Every call reads the file afresh; nothing is cached. The file is kept as
 // its bytes: a write edits the one line it concerns (or inserts one, or
 // removes some) and leaves every other byte as it was, then replaces the
-// file atomically.
+// file atomically, all under the folder's write lock.
+#include "platform/kernel/errors.h"
 #include "platform/kernel/kernel.h"
 #include "platform/trace/trace.h"
 
@@ -11,10 +12,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -44,6 +48,7 @@ bool ReadWhole(const std::string& path, std::string& content, bool& exists)
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
+        errno = EISDIR;  // a folder, FIFO or device is no file to read or replace
         return false;
     }
     exists = true;
@@ -52,7 +57,9 @@ bool ReadWhole(const std::string& path, std::string& content, bool& exists)
         ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            int e = errno;
             close(fd);
+            errno = e;
             return false;
         }
         if (n == 0) break;
@@ -251,11 +258,17 @@ bool Writable(const char* section, const char* key, const char* value)
     return true;
 }
 
+// The folder, and the folders above it, made where missing; errno tells
+// why not.
 bool MakeFolders(const std::string& dir)
 {
     if (dir.empty()) return true;
     struct stat st;
-    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
     size_t slash = dir.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeFolders(dir.substr(0, slash))) return false;
     return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
@@ -274,37 +287,202 @@ bool WriteAll(int fd, const std::string& data)
     while (done < data.size()) {
         ssize_t n = write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
     return true;
 }
 
-// Replaces the file with content: a temporary file in the same folder,
-// flushed to disk, then renamed over the old one, so that the file is
-// always either the old one or the new one.
-bool ReplaceFile(const std::string& path, const std::string& content, bool existed)
-{
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    if (!MakeFolders(dir)) return false;
+// How long a write waits for another process's write of the same folder.
+constexpr int kLockWaitMs = 2000;
 
-    mode_t mode = 0666 & ~CurrentUmask();
-    if (existed) {
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+// Writes of one folder's files take turns: each holds an exclusive lock on
+// the folder (flock) from reading the file to renaming the new one over it,
+// so that two processes never lose each other's keys. Readers take no lock:
+// the rename is atomic. Where the folder itself cannot be locked (it cannot
+// be opened for reading, or the file system does not lock folders), a lock
+// file beside the profile, ".NAME.lock", takes its place.
+class WriteLock {
+public:
+    ~WriteLock()
+    {
+        if (m_fd >= 0) close(m_fd);
     }
 
-    std::string tmpl = path + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, content) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(name.data(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(name.data());
+    // False with errno EWOULDBLOCK when another writer held the lock for
+    // kLockWaitMs, or with the reason the lock could not be taken.
+    bool Acquire(const std::string& dir, const std::string& name)
+    {
+        m_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool onFolder = m_fd >= 0;
+        if (!onFolder && !OpenLockFile(dir, name)) return false;
+        struct timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        for (long waitedMs = 0;;) {
+            if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) return true;
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) {
+                if (!onFolder) return false;
+                onFolder = false;
+                close(m_fd);
+                m_fd = -1;
+                if (!OpenLockFile(dir, name)) return false;
+                continue;
+            }
+            if (waitedMs >= kLockWaitMs) return false;  // errno is EWOULDBLOCK
+            struct timespec pause = {0, 10 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            waitedMs = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        }
+    }
+
+private:
+    bool OpenLockFile(const std::string& dir, const std::string& name)
+    {
+        m_fd = open((dir + "/." + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        return m_fd >= 0;
+    }
+
+    int m_fd = -1;
+};
+
+// New content goes to a temporary file in the profile's folder, named
+// ".NAME.new-XXXXXX" once it has a name. Its writer holds a lock on it
+// until it has been renamed, so a temporary file that nobody holds was left
+// by a writer that is gone.
+const char kTempInfix[] = ".new-";
+constexpr size_t kTempSuffixLength = 6;
+
+bool IsTemporaryOf(const std::string& entry, const std::string& name)
+{
+    std::string prefix = "." + name + kTempInfix;
+    return entry.size() == prefix.size() + kTempSuffixLength && entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Removes the temporary files of this profile that no writer holds: those
+// of writers killed before they could rename or remove them.
+void RemoveLeftTemporaries(const std::string& dir, const std::string& name)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> left;
+    while (struct dirent* e = readdir(d))
+        if (IsTemporaryOf(e->d_name, name)) left.emplace_back(e->d_name);
+    closedir(d);
+    for (const std::string& entry : left) {
+        std::string path = dir + "/" + entry;
+        int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            VTRACE(trace::Profile, "RemoveTemporary").Str("file", path);
+            unlink(path.c_str());
+        }
+        close(fd);
+    }
+}
+
+// Whether writes try unnamed temporary files first (a test seam turns it
+// off; a system without /proc turns it off for good).
+bool g_unnamedTemporaries = true;
+bool g_noProcFd = false;
+
+// A file name for a temporary file that does not exist yet.
+std::string TemporaryName(const std::string& dir, const std::string& name)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static uint64_t state = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    state ^= (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(now.tv_nsec);
+    std::string suffix;
+    for (size_t i = 0; i < kTempSuffixLength; i++) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        suffix += kLetters[(state >> 33) % (sizeof kLetters - 1)];
+    }
+    return dir + "/." + name + kTempInfix + suffix;
+}
+
+// A complete temporary file, locked by its writer while it is open.
+struct Temporary {
+    int fd = -1;
+    std::string path;
+
+    ~Temporary()
+    {
+        if (fd >= 0) close(fd);
+    }
+    // Removes it again (after a failure).
+    void Discard()
+    {
+        int e = errno;
+        if (!path.empty()) unlink(path.c_str());
+        path.clear();
+        errno = e;
+    }
+};
+
+// Content, flushed to disk with the mode, in a temporary file with a name.
+// Where the file system has unnamed temporary files (O_TMPFILE), the file
+// gets its name only once it is complete, so that a writer killed before
+// then leaves nothing. False with errno on failure, and nothing left.
+bool WriteTemporary(const std::string& dir, const std::string& name, const std::string& content, mode_t mode,
+                    Temporary& tmp)
+{
+    bool unnamed = false;
+    if (g_unnamedTemporaries && !g_noProcFd) {
+        tmp.fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (tmp.fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return false;
+        unnamed = tmp.fd >= 0;
+    }
+    for (int tries = 0; tmp.fd < 0 && tries < 100; tries++) {
+        tmp.path = TemporaryName(dir, name);
+        tmp.fd = open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (tmp.fd < 0) {
+            tmp.path.clear();
+            if (errno != EEXIST) return false;
+        }
+    }
+    if (tmp.fd < 0) return false;
+    // Held until the file has been renamed or removed: RemoveLeftTemporaries
+    // leaves it alone meanwhile.
+    flock(tmp.fd, LOCK_EX);
+    if (!WriteAll(tmp.fd, content) || fchmod(tmp.fd, mode) != 0 || fsync(tmp.fd) != 0) {
+        tmp.Discard();
+        return false;
+    }
+    if (!unnamed) return true;
+    std::string self = "/proc/self/fd/" + std::to_string(tmp.fd);
+    for (int tries = 0; tries < 100; tries++) {
+        std::string path = TemporaryName(dir, name);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            tmp.path = path;
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    if (errno != ENOENT) return false;
+    // No /proc to name the file by: named temporary files from now on.
+    g_noProcFd = true;
+    close(tmp.fd);
+    tmp.fd = -1;
+    return WriteTemporary(dir, name, content, mode, tmp);
+}
+
+// Replaces the file with content: a temporary file in the same folder,
+// flushed to disk, then renamed over the old one, so that the file is
+// always either the old one or the new one. False with errno when it
+// cannot, and the old file as it was.
+bool ReplaceFile(const std::string& dir, const std::string& name, const std::string& path, const std::string& content,
+                 mode_t mode)
+{
+    Temporary tmp;
+    if (!WriteTemporary(dir, name, content, mode, tmp)) return false;
+    if (rename(tmp.path.c_str(), path.c_str()) != 0) {
+        tmp.Discard();
         return false;
     }
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -391,6 +569,45 @@ bool Edit(std::string& content, const char* section, const char* key, const char
     add += "[" + std::string(sec) + "]" + eol + std::string(k) + "=" + value + eol;
     content += add;
     return true;
+}
+
+// Whether the file may be replaced. A file without any write permission
+// bit is read-only, as one with the read-only attribute is on Windows, and
+// is not written even by root; nor is a file that this user may not write.
+// errno tells why not.
+bool MayReplace(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// One write under the folder's lock: read, edit, replace. 0, or the errno
+// of what failed.
+int WriteLocked(const std::string& path, const char* section, const char* key, const char* value)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!MakeFolders(dir)) return errno;
+    WriteLock lock;
+    if (!lock.Acquire(dir, name)) return errno;
+    RemoveLeftTemporaries(dir, name);
+
+    std::string content;
+    bool exists;
+    if (!ReadWhole(path, content, exists)) return errno;
+    if (!Edit(content, section, key, value)) return 0;  // nothing to change
+    if (exists && !MayReplace(path)) return errno;
+
+    mode_t mode = 0666 & ~CurrentUmask();
+    struct stat st;
+    if (exists && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    return ReplaceFile(dir, name, path, content, mode) ? 0 : errno;
 }
 
 }  // namespace
@@ -489,23 +706,22 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
 // A NULL value removes the key, a NULL key the whole section. Names or
 // values with line breaks (and section names with ']', key names with '=')
 // are refused, since the file could not give them back. A write that fails
-// leaves the file as it was.
+// leaves the file as it was, and GetLastError says why.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file)
 {
     BOOL ok = FALSE;
+    DWORD error = ERROR_SUCCESS;
     if (!section && !key && !value) {
         ok = TRUE;  // flushes a cache on Windows; there is none here
-    } else if (section && Writable(section, key, value)) {
+    } else if (!section || !Writable(section, key, value)) {
+        error = ERROR_INVALID_PARAMETER;
+    } else {
         std::string path = WriteTarget(ProfilePath(file));
-        std::string content;
-        bool exists;
-        if (ReadWhole(path, content, exists)) {
-            if (!Edit(content, section, key, value))
-                ok = TRUE;  // nothing to change
-            else
-                ok = ReplaceFile(path, content, exists) ? TRUE : FALSE;
-        }
+        int e = WriteLocked(path, section, key, value);
+        ok = e == 0 ? TRUE : FALSE;
+        if (e != 0) error = kernel::ErrorFromErrno(e);
     }
+    if (!ok) SetLastError(error);
     VTRACE(trace::Profile, "WritePrivateProfileString")
         .Str("section", section)
         .Str("key", key)
@@ -514,3 +730,6 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         .Bool("result", ok != FALSE);
     return ok;
 }
+
+// SetProfileUnnamedTemporaries (kernel, test seam)
+void SetProfileUnnamedTemporaries(BOOL allow) { g_unnamedTemporaries = allow != FALSE; }

@@ -5,6 +5,7 @@
 //   dialog_items.cpp  GetDlgItem, GetDlgCtrlID, SetDlgItemText,
 //                     GetDlgItemText, SendDlgItemMessage
 //   controls.cpp      the control classes "BUTTON", "EDIT" and "STATIC"
+//   message_box.cpp   MessageBox
 //
 // A dialog box is a window of the layer whose controls are child windows;
 // the layer keeps their states (check marks, texts) and carries out what the
@@ -25,6 +26,11 @@ using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 constexpr WORD IDC_STATIC = 0xFFFF;
 
 // ---- styles --------------------------------------------------------------------
@@ -108,5 +114,37 @@ BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
 int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
 // 0 when there is no such control.
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- message boxes (message_box.cpp) ---------------------------------------------
+
+constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_OKCANCEL = 0x0001;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x0002;
+constexpr UINT MB_YESNOCANCEL = 0x0003;
+constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_RETRYCANCEL = 0x0005;
+constexpr UINT MB_TYPEMASK = 0x000F;
+constexpr UINT MB_ICONHAND = 0x0010;
+constexpr UINT MB_ICONQUESTION = 0x0020;
+constexpr UINT MB_ICONEXCLAMATION = 0x0030;
+constexpr UINT MB_ICONASTERISK = 0x0040;
+constexpr UINT MB_ICONERROR = MB_ICONHAND;
+constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
+constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
+constexpr UINT MB_DEFBUTTON1 = 0x0000;
+constexpr UINT MB_DEFBUTTON2 = 0x0100;
+constexpr UINT MB_DEFBUTTON3 = 0x0200;
+constexpr UINT MB_DEFMASK = 0x0F00;
+constexpr UINT MB_APPLMODAL = 0x0000;
+constexpr UINT MB_SYSTEMMODAL = 0x1000;
+constexpr UINT MB_TASKMODAL = 0x2000;
+
+// A modal box with the text, the caption (NULL: "Error") and the type's
+// buttons, owned by owner (may be NULL). Returns the button chosen (IDOK,
+// IDCANCEL, IDYES, ...): Escape and the close button give IDCANCEL when
+// there is a Cancel button, IDOK when OK is the only one, and do nothing
+// otherwise. 0 when the box cannot be shown (no dialog backend, an unknown
+// type).
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 VISTRANE_LAYER_END

@@ -10,6 +10,9 @@
 # 3. A second run ("/c"), whose buttons are changed and which is closed
 #    with Escape, leaves the settings file byte for byte as it was.
 # 4. So does SIGTERM while the dialog shows.
+# 5. OK after a change, with a read-only settings file, shows a message box
+#    that says so; its OK ends the program with status 1 and the file as it
+#    was.
 #
 # Widgets are found from the layout that the program traces (pixels in the
 # dialog's client area) and the window's place on the screen.
@@ -145,5 +148,27 @@ kill -TERM "$pid"
 finish
 [ "$rc" = 0 ] || fail "exit status after SIGTERM: $rc"
 cmp -s "$ini" "$work/before.INI" || fail "SIGTERM changed the settings file"
+
+# ---- 5. OK with a read-only settings file: a message, status 1 --------------------
+chmod 0444 "$ini"
+start "$work/trace4" ${argument:+"$argument"}
+click 1004
+click 1
+boxes() { [ "$(grep -c '"fn":"DialogShown"' "$work/trace4")" -ge 2 ]; }
+poll 500 boxes || fail "no message box after OK"
+layout=$(jq -c 'select(.fn == "DialogShown")' "$work/trace4" | tail -n 1)
+xid=$(jq -r 'select(.fn == "FltkDialogShown") | .xid' "$work/trace4" | tail -n 1)
+eval "$(xdotool getwindowgeometry --shell "$xid")"
+sleep 0.2
+[ "$(xdotool getwindowname "$xid")" = "Vistrane" ] || fail "message box caption: $(xdotool getwindowname "$xid")"
+want="The settings could not be saved to $ini: Access is denied."
+[ "$(jq -r '.controls[0].text' <<<"$layout")" = "$want" ] || fail "message: $(jq -r '.controls[0].text' <<<"$layout")"
+xwd -root -silent | convert xwd:- png:"$work/shot.png"
+[ "$(rect -1 | colours)" -ge 2 ] || fail "the message box shows no text"
+click 1
+finish
+[ "$rc" = 1 ] || fail "exit status after a failed save: $rc"
+cmp -s "$ini" "$work/before.INI" || fail "the read-only settings file changed"
+chmod 0644 "$ini"
 
 echo "configuration dialog${argument:+ $argument}: all checks passed"

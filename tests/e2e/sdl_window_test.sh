@@ -2,7 +2,7 @@
 # The SDL backend on a real X server (run under run_xvfb.sh): the demo's
 # full-screen window covers the screen and shows its rectangle; a key, a
 # click and SIGTERM each end it through its own paths; without a display it
-# ends by itself.
+# says so and ends with status 1.
 set -euo pipefail
 demo=$1
 . "$(dirname "$0")/e2e_lib.sh"
@@ -54,9 +54,11 @@ finish
 [ "$rc" = 5 ] || fail "exit status after SIGTERM: $rc"
 grep -q '"fn":"Signal"' "$work/trace" || fail "the signal is not in the trace"
 
-# 4. Without a display the backend cannot start and the run ends at once.
-: >"$work/trace"
-DISPLAY= VISTRANE_TRACE=window VISTRANE_TRACE_FILE="$work/trace" timeout 10 "$demo" && rc=0 || rc=$?
-[ "$rc" = 5 ] || fail "exit status without a display: $rc"
+# 4. Without a display the backend cannot start: one line on standard
+# error, and status 1.
+DISPLAY= WAYLAND_DISPLAY= timeout 10 "$demo" 2>"$work/stderr" && rc=0 || rc=$?
+[ "$rc" = 1 ] || fail "exit status without a display: $rc"
+[ "$(wc -l <"$work/stderr")" = 1 ] && grep -q '^sdl_window_demo: cannot open a display: ' "$work/stderr" ||
+  fail "without a display: $(cat "$work/stderr")"
 
 echo "sdl window: all checks passed"

@@ -12,7 +12,10 @@
 #   5. --root with XSCREENSAVER_WINDOW: that window;
 #   6. --root without it: the root window;
 #   7. neither: a window of its own, which follows its size and ends with q;
-#   8. a window that does not exist: status 1 and why.
+#   8. a window that does not exist: status 1 and why;
+#   9. named vistrane as an idle daemon runs it, with the daemons' standard
+#      options: -display chooses the X server, the rest are ignored;
+#      messages name it vistrane.
 set -euo pipefail
 [ -n "${VISTRANE_TEST_TRACE:-}" ] && set -x
 hack=$1
@@ -263,5 +266,25 @@ rc=0
 "$hack" --window-id 0x7ffffff0 >"$work/out" 2>"$work/stderr" || rc=$?
 [ "$rc" = 1 ] || fail "a window that does not exist: status $rc"
 grep -q "there is no window 0x7ffffff0" "$work/stderr" || fail "a window that does not exist: $(cat "$work/stderr")"
+
+# ---- 9. as an idle daemon starts it: named vistrane, the standard options -------------------
+mkdir -p "$work/libexec"
+cp "$hack" "$work/libexec/vistrane"
+daemon_hack=$work/libexec/vistrane
+display=$DISPLAY
+unset DISPLAY
+hack=$daemon_hack start -root -mono -install -noinstall -visual default -delay 10000 -no-fps -pair \
+  -display "$display" -geometry 640x480 -fg white -bg black -sync
+export DISPLAY=$display
+xwininfo -root -children | grep '"vistrane"' | grep -q '1024x768+0+0' || fail "-display: no screen-sized window in the root"
+terminate
+[ "$rc" = 0 ] || fail "exit status with the standard options after SIGTERM: $rc"
+rc=0
+"$daemon_hack" --zoom 3 -mono x >"$work/out" 2>"$work/stderr" || rc=$?
+[ "$rc" = 2 ] || fail "an unknown option: status $rc"
+[ "$(head -n 1 "$work/stderr")" = "vistrane: The following arguments were not expected: --zoom 3 x" ] ||
+  fail "an unknown option: $(cat "$work/stderr")"
+[ "$("$daemon_hack" --version)" = "$("$hack" --version | sed 's/^vistrane-hack /vistrane /')" ] ||
+  fail "--version: $("$daemon_hack" --version)"
 
 echo "vistrane-hack: all checks passed"

@@ -220,5 +220,62 @@ TEST_F(HackGlueTest, FramesPerSecondInTheCorner)
     }
 }
 
+// --speed divides the film's frame period for the run: with the built-in
+// film (100 ms a frame) the ticks come every 100 / speed ms of virtual
+// time; in fast mode, where no timer runs, the speed changes nothing.
+TEST_F(HackGlueTest, SpeedScalesTheFramePeriod)
+{
+    struct Row {
+        double speed;
+        const char* config;
+        uint32_t interval;  // ms between ticks; 0: as fast mode runs
+    };
+    const Row rows[] = {
+        /* 0 */ {1.0, "", 100},
+        /* 1 */ {2.0, "", 50},
+        /* 2 */ {0.25, "", 400},
+        /* 3 */ {3.0, "", 33},
+        /* 4 */ {4.0, "Fast=1\n", 0},
+        /* 5 */ {1.0, "Fast=1\n", 0},
+    };
+    std::vector<size_t> fastSteps;
+    for (size_t i = 0; i < std::size(rows); i++) {
+        FreshProgram(kWidth, kHeight);
+        Settings(std::string("[Config]\nBouncing=1\n") + rows[i].config);
+        hack::InstallHackGlue(false, rows[i].speed);
+        Watch w(trace::Motion);
+        headless::EndAt(2000);
+        ASSERT_EQ(Run({"/s"}), 0) << "row " << i;
+        std::vector<Pos> pos = Positions(w);
+        ASSERT_GT(pos.size(), 4u) << "row " << i;
+        if (rows[i].interval == 0) {
+            fastSteps.push_back(pos.size());
+            continue;
+        }
+        ASSERT_EQ(theApp.m_filmInfo.nPeriod, 100) << "the built-in film's period";
+        for (size_t k = 2; k < pos.size(); k++)
+            ASSERT_EQ(pos[k].t - pos[k - 1].t, rows[i].interval) << "row " << i << ", tick " << k;
+        EXPECT_NEAR(static_cast<double>(pos.size()), 2000.0 / rows[i].interval, 2.0) << "row " << i;
+    }
+    ASSERT_EQ(fastSteps.size(), 2u);
+    EXPECT_EQ(fastSteps[0], fastSteps[1]) << "fast mode at speed 4 and at speed 1";
+}
+
+TEST(HackGlue, ScaledPeriod)
+{
+    struct Row {
+        unsigned period;
+        double speed;
+        unsigned scaled;
+    };
+    const Row rows[] = {
+        /* 0 */ {100, 1.0, 100},     /* 1 */ {100, 2.0, 50},        /* 2 */ {100, 0.25, 400},
+        /* 3 */ {100, 3.0, 33},      /* 4 */ {50, 3.0, 17},         /* 5 */ {1, 4.0, 1},
+        /* 6 */ {0, 2.0, 0},         /* 7 */ {65535, 0.25, 262140}, /* 8 */ {2, 4.0, 1},
+    };
+    for (size_t i = 0; i < std::size(rows); i++)
+        EXPECT_EQ(hack::ScaledPeriod(rows[i].period, rows[i].speed), rows[i].scaled) << "row " << i;
+}
+
 }  // namespace
 }  // namespace vistrane_test

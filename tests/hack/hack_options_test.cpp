@@ -3,6 +3,7 @@
 // argument of which the command line must take.
 #include "platform/win.h"
 #include "tests/support/temp_dir.h"
+#include "res/version_info.h"
 #include "tools/vistrane-hack/hack_options.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +88,16 @@ TEST(HackOptions, ErrorsAndHelp)
         /* 8 */ {{"--fast", "--no-fast"}, nullptr, ""},
         /* 9 */ {{"--auto-reverse", "--no-auto-reverse"}, nullptr, ""},
         /* 10 */ {{"--film"}, nullptr, ""},
-        /* 11 */ {{"--speed", "3"}, nullptr, ""},
-        /* 12 */ {{"/s"}, nullptr, ""},
+        /* 11 */ {{"--speed", "5"}, nullptr, "not a speed from 0.25 to 4"},
+        /* 12 */ {{"/s"}, nullptr, "not expected: /s"},
+        /* 13 */ {{"-speed", "0.2"}, nullptr, "not a speed"},
+        /* 14 */ {{"--speed=fast"}, nullptr, "not a speed"},
+        /* 15 */ {{"--speed", "1.5x"}, nullptr, "not a speed"},
+        /* 16 */ {{"-delay"}, nullptr, "-delay needs a value"},
+        /* 17 */ {{"--root", "-visual"}, nullptr, "-visual needs a value"},
+        /* 18 */ {{"--display="}, nullptr, "--display"},
+        // What is not expected is listed in the order given.
+        /* 19 */ {{"--zoom", "3", "-mono", "x", "/s"}, nullptr, "not expected: --zoom 3 x /s"},
     };
     for (size_t i = 0; i < std::size(rows); i++) {
         hack::ParsedOptions p = ParseHackOptions(rows[i].args, rows[i].env);
@@ -100,8 +109,87 @@ TEST(HackOptions, ErrorsAndHelp)
     hack::ParsedOptions help = ParseHackOptions({"--help"}, nullptr);
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--window-id", "--root", "--film", "--bouncing", "--wandering", "--fast", "--auto-reverse", "--fps"})
+    for (const char* option : {"--window-id", "--root", "--window", "--display", "--film", "--bouncing", "--wandering",
+                               "--fast", "--auto-reverse", "--speed", "--fps", "--no-fps", "--version", "-mono", "-delay"})
         EXPECT_NE(help.message.find(option), std::string::npos) << option;
+}
+
+// What idle daemons pass to every screen saver is taken: one dash or two,
+// with a value where the option has one; those that act here act, the
+// others change nothing.
+TEST(HackOptions, TheDaemonsStandardOptions)
+{
+    struct Row {
+        std::vector<std::string> args;
+        const char* env;  // XSCREENSAVER_WINDOW
+        Where where;
+        bool fps;
+        const char* display;  // NULL: not given
+    };
+    const Row rows[] = {
+        /* 0 */ {{"-window"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 1 */ {{"-mono"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 2 */ {{"-install"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 3 */ {{"-noinstall"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 4 */ {{"-visual", "default"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 5 */ {{"-delay", "20000"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 6 */ {{"-no-fps"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 7 */ {{"-pair"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 8 */ {{"-display", ":7"}, nullptr, Where::OwnWindow, false, ":7"},
+        /* 9 */ {{"-geometry", "640x480+10+10"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 10 */ {{"-fg", "white"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 11 */ {{"-bg", "#000000"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 12 */ {{"-sync"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 13 */ {{"--mono", "--visual=TrueColor", "--delay=5", "+rv", "-xrm", "*foo: bar"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 14 */ {{"-root", "-mono", "-delay", "10000", "-fps", "-visual", "best"}, "0x400007", Where::Window, true, nullptr},
+        /* 15 */ {{"--display=host:0.1", "-root"}, nullptr, Where::Root, false, "host:0.1"},
+        // Of --root and --window the last counts, and so of --fps and --no-fps;
+        // --window-id wins over both.
+        /* 16 */ {{"-root", "-window"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 17 */ {{"-window", "-root"}, nullptr, Where::Root, false, nullptr},
+        /* 18 */ {{"-window", "-window-id", "0x2a", "-root"}, nullptr, Where::Window, false, nullptr},
+        /* 19 */ {{"-fps", "-no-fps"}, nullptr, Where::OwnWindow, false, nullptr},
+        /* 20 */ {{"-no-fps", "--fps"}, nullptr, Where::OwnWindow, true, nullptr},
+        // The whole list of the daemons' usual arguments at once.
+        /* 21 */ {{"-window", "-mono", "-install", "-noinstall", "-visual", "default", "-delay", "10", "-no-fps", "-pair",
+                   "-display", ":0", "-geometry", "10x10", "-fg", "red", "-bg", "blue", "-sync"},
+                  nullptr, Where::OwnWindow, false, ":0"},
+    };
+    for (size_t i = 0; i < std::size(rows); i++) {
+        hack::ParsedOptions p = ParseHackOptions(rows[i].args, rows[i].env);
+        ASSERT_TRUE(p.run) << "row " << i << ": " << p.message;
+        EXPECT_EQ(p.options.where, rows[i].where) << "row " << i;
+        EXPECT_EQ(p.options.fps, rows[i].fps) << "row " << i;
+        EXPECT_EQ(p.options.display.value_or("(none)"), rows[i].display ? rows[i].display : "(none)") << "row " << i;
+        EXPECT_FALSE(p.options.film || p.options.bouncing || p.options.fast || p.options.autoReverse) << "row " << i;
+        EXPECT_EQ(p.options.speed, 1.0) << "row " << i;
+    }
+}
+
+// Values of our own options are values, whatever they look like; --speed
+// takes 0.25 to 4.
+TEST(HackOptions, ValuesAndSpeed)
+{
+    hack::ParsedOptions film = ParseHackOptions({"-film", "-mono.kfm", "--speed", "0.25"}, nullptr);
+    ASSERT_TRUE(film.run) << film.message;
+    EXPECT_EQ(film.options.film, "-mono.kfm");
+    EXPECT_EQ(film.options.speed, 0.25);
+    hack::ParsedOptions fast = ParseHackOptions({"-speed=4"}, nullptr);
+    ASSERT_TRUE(fast.run) << fast.message;
+    EXPECT_EQ(fast.options.speed, 4.0);
+}
+
+// --help and --version name the program as it was started.
+TEST(HackOptions, HelpAndVersionNameTheProgram)
+{
+    hack::ParsedOptions version = ParseHackOptions({"-version"}, nullptr, "vistrane");
+    EXPECT_FALSE(version.run);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.message, "vistrane " VISTRANE_VERSION " (" VISTRANE_DATE ")");
+    hack::ParsedOptions help = ParseHackOptions({"--help"}, nullptr, "vistrane");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.message.find("Usage: vistrane "), std::string::npos) << help.message;
+    EXPECT_EQ(help.message.find("vistrane-hack"), std::string::npos) << help.message;
 }
 
 // The options become the settings for the run; the file keeps its own, and
@@ -134,18 +222,34 @@ TEST(HackOptions, TakesEveryArgumentOfTheOptionsDescription)
     std::stringstream text;
     text << in.rdbuf();
     std::string xml = text.str();
+    // A file's % is a path; a number's % each of its low, high and default
+    // values.
+    static const std::regex kElement("<(file|boolean|option|command|number)\\b[^>]*>");
     static const std::regex kArg("\\b(arg|arg-set|arg-unset)=\"([^\"]*)\"");
+    static const std::regex kNumber("\\b(low|high|default)=\"([^\"]*)\"");
     size_t seen = 0;
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), kArg); it != std::sregex_iterator(); ++it) {
-        std::string arg = (*it)[2];
-        std::vector<std::string> words;
-        std::istringstream split(std::regex_replace(arg, std::regex("%"), "/films/chosen.kfm"));
-        for (std::string w; split >> w;) words.push_back(w);
-        hack::ParsedOptions p = ParseHackOptions(words, nullptr);
-        EXPECT_TRUE(p.run) << "\"" << arg << "\": " << p.message;
-        seen++;
+    for (auto el = std::sregex_iterator(xml.begin(), xml.end(), kElement); el != std::sregex_iterator(); ++el) {
+        std::string element = (*el)[0];
+        std::vector<std::string> values = {"/films/chosen.kfm"};
+        if ((*el)[1] == "number") {
+            values.clear();
+            for (auto n = std::sregex_iterator(element.begin(), element.end(), kNumber); n != std::sregex_iterator(); ++n)
+                values.push_back((*n)[2]);
+            EXPECT_EQ(values.size(), 3u) << element;
+        }
+        for (auto it = std::sregex_iterator(element.begin(), element.end(), kArg); it != std::sregex_iterator(); ++it) {
+            std::string arg = (*it)[2];
+            for (const std::string& value : values) {
+                std::vector<std::string> words;
+                std::istringstream split(std::regex_replace(arg, std::regex("%"), value));
+                for (std::string w; split >> w;) words.push_back(w);
+                hack::ParsedOptions p = ParseHackOptions(words, nullptr);
+                EXPECT_TRUE(p.run) << "\"" << arg << "\" with " << value << ": " << p.message;
+            }
+            seen++;
+        }
     }
-    EXPECT_EQ(seen, 7u) << "the arguments of vistrane.xml";
+    EXPECT_EQ(seen, 8u) << "the arguments of vistrane.xml";
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # looks for it, the options description valid against its structure, the
 # desktop entries accepted by desktop-file-validate, the icons at their
 # sizes, the manual pages clean to groff and naming every option that the
-# programs' --help lists, and the installed programs that run.
+# programs' --help lists, and the installed programs that run; one version
+# and date in the manual pages and the programs' --version.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -49,7 +50,10 @@ grep -qx "Categories=Screensaver;" "$saver" || fail "vistrane.desktop: not in Ca
 grep -qx "Exec=$prefix/libexec/xscreensaver/vistrane --root" "$saver" || fail "vistrane.desktop: $(grep Exec= "$saver")"
 tryexec=$(sed -n 's/^TryExec=//p' "$saver")
 [ -x "$tryexec" ] || fail "vistrane.desktop: TryExec=$tryexec is not the installed program"
-grep -qx "Exec=vistrane /c" "$config" || fail "vistrane-config.desktop: $(grep Exec= "$config")"
+# The settings' entry by the installed path too: it stays when the
+# prefix's bin/ is not on PATH.
+grep -qx "Exec=$prefix/bin/vistrane /c" "$config" || fail "vistrane-config.desktop: $(grep Exec= "$config")"
+grep -qx "TryExec=$prefix/bin/vistrane" "$config" || fail "vistrane-config.desktop: $(grep TryExec= "$config")"
 
 # 4. The icons.
 for size in 16 32 48 64 128; do
@@ -67,6 +71,11 @@ for page in man1/vistrane.1 man1/vistrane-sim.1 man1/kfm.1 man5/kfm.5; do
   [ -f "$man/$page" ] || fail "no $page"
   warnings=$(groff -t -man -Tutf8 -ww -z "$man/$page" 2>&1)
   [ -z "$warnings" ] || fail "groff on $page: $warnings"
+done
+# mandoc's lint takes them without a warning (its date among them).
+for page in man1/vistrane.1 man1/vistrane-sim.1 man1/kfm.1 man5/kfm.5; do
+  warnings=$(mandoc -T lint -W warning "$man/$page" 2>&1) || fail "mandoc -T lint on $page: $warnings"
+  [ -z "$warnings" ] || fail "mandoc -T lint on $page: $warnings"
 done
 text() { groff -t -man -Tascii -P-cbou "$man/$1" 2>/dev/null; }
 # The page lists the option as an item of its own (a line that starts with
@@ -88,5 +97,20 @@ done
 for tag in ACEF RATE PALE; do
   text man5/kfm.5 | grep -q "$tag" || fail "kfm.5 does not describe the $tag chunk"
 done
+
+# 6. One version and date: the programs' --version and the manual pages'
+#    title lines say the same, and the date is a real one.
+read -r _ _ date _ release _ <<<"$(sed -n 's/^\.TH //p' "$man/man1/vistrane.1" | tr -d '"')"
+[[ $release =~ ^[0-9]+\.[0-9]+$ ]] || fail "vistrane.1 gives no version: $(grep '^\.TH' "$man/man1/vistrane.1")"
+[ "$(date -d "$date" +%F 2>/dev/null)" = "$date" ] || fail "vistrane.1's date: $date"
+for page in man1/vistrane-sim.1 man1/kfm.1 man5/kfm.5; do
+  grep -q "^\.TH [A-Z-]* [0-9] $date \"Vistrane $release\" " "$man/$page" ||
+    fail "$page: $(grep '^\.TH' "$man/$page"), not $date and $release"
+done
+[ "$("$prefix/bin/kfm" --version)" = "kfm $release ($date)" ] || fail "kfm --version: $("$prefix/bin/kfm" --version)"
+[ "$("$prefix/bin/vistrane-sim" --version)" = "vistrane-sim $release ($date)" ] ||
+  fail "vistrane-sim --version: $("$prefix/bin/vistrane-sim" --version)"
+[ "$("$prefix/libexec/xscreensaver/vistrane" --version)" = "vistrane $release ($date)" ] ||
+  fail "the daemon's screen saver --version: $("$prefix/libexec/xscreensaver/vistrane" --version)"
 
 echo "cmake --install: all checks passed"

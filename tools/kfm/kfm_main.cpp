@@ -1,6 +1,7 @@
 // kfm: the film tool.
 #include "tools/kfm/kfm.h"
 #include "tools/kfm/result.h"
+#include "res/version_info.h"
 
 #include <vector>
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
 {
     CLI::App app{"kfm: make, check, inspect and show animation films (.kfm)"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "kfm " VISTRANE_VERSION " (" VISTRANE_DATE ")", "say the version and end");
     app.footer("Exit status: 0 done, 1 bad input (a film or picture that cannot be used, a file not read or\n"
                "written), 2 usage. \"kfm COMMAND --help\" describes each command.");
     std::vector<kfm::Command> commands = {kfm::AddMakeCommand(app),  kfm::AddCheckCommand(app),

@@ -1,5 +1,8 @@
 // What vistrane-hack adds to the saver without changing it, through the
 // sprite window's animate hook (hack_glue.cpp):
+//   - --speed: at the first tick, the sprite window's timer (which
+//     StartSaver has just set with the film's frame period) is set again
+//     with the period divided by the speed;
 //   - the sprite window follows the screen's size (the window the saver
 //     draws into): on WM_DISPLAYCHANGE its bounds are worked out again as
 //     StartSaver does, the sprite is kept inside them and the screen is
@@ -16,7 +19,11 @@
 namespace hack {
 
 // Sets the animate hook; the first tick subclasses the sprite window.
-void InstallHackGlue(bool showFps);
+void InstallHackGlue(bool showFps, double speed = 1.0);
+
+// The timer's period for a film of this frame period played `speed` times
+// as fast: rounded to the millisecond, at least 1 (0, no film, stays 0).
+unsigned ScaledPeriod(unsigned periodMs, double speed);
 // The hook gone and the glue's state back to its start (tests).
 void RemoveHackGlue();
 

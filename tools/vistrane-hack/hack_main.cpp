@@ -54,27 +54,36 @@ sdl::Options BackendOptions(const hack::HackOptions& o)
 
 int main(int argc, char** argv)
 {
+    // Messages name the program as it was started: installed for an idle
+    // daemon it is "vistrane".
+    std::string invoked = argc > 0 && argv[0] && *argv[0] ? std::filesystem::path(argv[0]).filename().string() : "vistrane-hack";
     std::vector<std::string> args(argv + 1, argv + argc);
-    hack::ParsedOptions parsed = hack::ParseHackOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+    hack::ParsedOptions parsed = hack::ParseHackOptions(args, std::getenv("XSCREENSAVER_WINDOW"), invoked);
     if (!parsed.run) {
-        std::fprintf(parsed.status == 0 ? stdout : stderr, "%s%s", parsed.status == 0 ? "" : "vistrane-hack: ",
-                     parsed.message.c_str());
-        if (!parsed.message.empty() && parsed.message.back() != '\n') std::fputc('\n', parsed.status == 0 ? stdout : stderr);
+        FILE* out = parsed.status == 0 ? stdout : stderr;
+        std::fprintf(out, "%s%s", parsed.status == 0 ? "" : (invoked + ": ").c_str(), parsed.message.c_str());
+        if (!parsed.message.empty() && parsed.message.back() != '\n') std::fputc('\n', out);
         return parsed.status;
     }
 
+    // --display is an X display: SDL, and Xlib for another program's
+    // window, take it from the environment.
+    if (parsed.options.display) {
+        setenv("DISPLAY", parsed.options.display->c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
     sdl::SetOptions(BackendOptions(parsed.options));
     std::string program = ProgramPath();
     SetModuleFileNameOverride(program.c_str());
     hack::OverrideSettings(parsed.options);
-    hack::InstallHackGlue(parsed.options.fps);
+    hack::InstallHackGlue(parsed.options.fps, parsed.options.speed);
 
     std::string saverMode = "/s";
     std::vector<char*> programArgs = {program.data(), saverMode.data()};
     int status = AfxWinMain(static_cast<int>(programArgs.size()), programArgs.data());
     hack::RemoveHackGlue();
     if (!sdl::StartProblem().empty()) {
-        std::fprintf(stderr, "vistrane-hack: %s\n", sdl::StartProblem().c_str());
+        std::fprintf(stderr, "%s: %s\n", invoked.c_str(), sdl::StartProblem().c_str());
         return kExitNoWindow;
     }
     return status;

@@ -1,10 +1,14 @@
 // vistrane-hack's command line.
 #include "tools/vistrane-hack/hack_options.h"
 #include "platform/win.h"
+#include "res/version_info.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <stdexcept>
 
 namespace hack {
 
@@ -12,17 +16,72 @@ namespace {
 
 constexpr int kExitUsage = 2;
 
-// The long options that an idle daemon may pass with one dash.
-const char* const kLongNames[] = {"root",      "window-id", "film",         "bouncing",        "wandering", "fast",
-                                  "no-fast",   "fps",       "auto-reverse", "no-auto-reverse", "help"};
+// The long options of this program: its own, and those of the daemons'
+// standard set that act here.
+const char* const kLongNames[] = {"root", "window",          "window-id", "display", "film",   "bouncing",
+                                  "wandering", "fast",       "no-fast",   "fps",     "no-fps", "auto-reverse",
+                                  "no-auto-reverse", "speed", "version",  "help"};
+// Those of them that take the next argument as their value (unless written
+// NAME=VALUE).
+const char* const kWithValue[] = {"window-id", "display", "film", "speed"};
 
-std::string WithTwoDashes(const std::string& arg)
+// What idle daemons and the X toolkit pass to every screen saver and means
+// nothing here: taken, with its value, and ignored.
+struct IgnoredOption {
+    const char* name;
+    bool takesValue;
+};
+const IgnoredOption kIgnored[] = {
+    {"mono", false},     {"install", false},     {"noinstall", false},      {"pair", false},     {"sync", false},
+    {"synchronous", false}, {"iconic", false},   {"reverse", false},        {"rv", false},       {"visual", true},
+    {"delay", true},     {"geometry", true},     {"fg", true},              {"foreground", true}, {"bg", true},
+    {"background", true}, {"bd", true},         {"bordercolor", true},     {"bw", true},        {"borderwidth", true},
+    {"fn", true},        {"font", true},         {"name", true},            {"title", true},     {"xrm", true},
+    {"xnllanguage", true}, {"selectionTimeout", true},
+};
+// The X toolkit's switches back, written with a plus.
+const char* const kIgnoredPlus[] = {"+rv", "+synchronous"};
+
+template <size_t N>
+bool OneOf(const std::string& s, const char* const (&names)[N])
 {
-    if (arg.size() < 3 || arg[0] != '-' || arg[1] == '-') return arg;
-    std::string name = arg.substr(1, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 1);
-    for (const char* known : kLongNames)
-        if (name == known) return "-" + arg;
-    return arg;
+    return std::find(std::begin(names), std::end(names), s) != std::end(names);
+}
+
+const IgnoredOption* FindIgnored(const std::string& name)
+{
+    for (const IgnoredOption& o : kIgnored)
+        if (name == o.name) return &o;
+    return nullptr;
+}
+
+// An option's name without its dashes and value: "-root" and "--root" give
+// "root", "--speed=2" gives "speed"; anything that is not an option gives "".
+std::string OptionName(const std::string& arg)
+{
+    if (arg.size() < 2 || arg[0] != '-') return "";
+    size_t start = arg[1] == '-' ? 2 : 1;
+    size_t eq = arg.find('=');
+    return arg.substr(start, eq == std::string::npos ? std::string::npos : eq - start);
+}
+
+std::string IgnoredList()
+{
+    std::string list;
+    for (const IgnoredOption& o : kIgnored) {
+        if (!list.empty()) list += ", ";
+        list += std::string("-") + o.name + (o.takesValue ? " X" : "");
+    }
+    for (const char* plus : kIgnoredPlus) list += std::string(", ") + plus;
+    return list;
+}
+
+ParsedOptions UsageError(const std::string& message)
+{
+    ParsedOptions out;
+    out.status = kExitUsage;
+    out.message = message + "\nRun with --help for the options.";
+    return out;
 }
 
 }  // namespace
@@ -45,18 +104,55 @@ std::optional<unsigned long> ParseWindowId(const std::string& text)
     return static_cast<unsigned long>(value);
 }
 
-ParsedOptions ParseHackOptions(const std::vector<std::string>& args, const char* xscreensaverWindow)
+ParsedOptions ParseHackOptions(const std::vector<std::string>& args, const char* xscreensaverWindow,
+                               const std::string& program)
 {
+    // The daemons' ignored options go; every option of ours gets two
+    // dashes, and a value of its own is joined to it ("--film=-a.kfm"), so
+    // that a value is never taken for an option. Of --root and --window,
+    // and of --fps and --no-fps, the last one counts.
+    std::vector<std::string> kept;
+    long lastRoot = -1, lastWindow = -1, lastFps = -1, lastNoFps = -1;
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string& arg = args[i];
+        if (OneOf(arg, kIgnoredPlus)) continue;
+        std::string name = OptionName(arg);
+        bool joined = arg.find('=') != std::string::npos;
+        if (const IgnoredOption* ignored = FindIgnored(name)) {
+            if (ignored->takesValue && !joined) {
+                if (i + 1 == args.size()) return UsageError(arg + " needs a value");
+                i++;
+            }
+            continue;
+        }
+        if (name.empty() || !OneOf(name, kLongNames)) {
+            kept.push_back(arg);
+            continue;
+        }
+        long at = static_cast<long>(i);
+        if (name == "root") lastRoot = at;
+        if (name == "window") lastWindow = at;
+        if (name == "fps") lastFps = at;
+        if (name == "no-fps") lastNoFps = at;
+        std::string option = "--" + arg.substr(arg[1] == '-' ? 2 : 1);
+        if (OneOf(name, kWithValue) && !joined && i + 1 < args.size()) option += "=" + args[++i];
+        kept.push_back(option);
+    }
+
     ParsedOptions out;
-    CLI::App app{"vistrane-hack: the Vistrane screen saver drawing into a window it is given, for an idle daemon; "
+    CLI::App app{program + ": the Vistrane screen saver drawing into a window it is given, for an idle daemon; "
                  "its settings are those of vistrane, and these options override them for the run"};
-    app.name("vistrane-hack");
-    std::string windowId;
-    bool root = false, bouncing = false, wandering = false, fast = false, noFast = false, autoReverse = false,
-         noAutoReverse = false;
-    std::string film;
+    app.name(program);
+    // Arguments that are not expected are listed below, in the order given.
+    app.allow_extras();
+    app.set_version_flag("--version", program + " " VISTRANE_VERSION " (" VISTRANE_DATE ")", "say the version and end");
+    std::string windowId, display, film;
+    bool root = false, window = false, bouncing = false, wandering = false, fast = false, noFast = false,
+         autoReverse = false, noAutoReverse = false, fps = false, noFps = false;
     auto* windowOpt = app.add_option("--window-id", windowId, "draw into the X window ID (decimal or 0x hexadecimal)");
     app.add_flag("--root", root, "draw into the window named by $XSCREENSAVER_WINDOW, else the root window");
+    app.add_flag("--window", window, "draw into a window of its own (the default; after --root it counts instead)");
+    auto* displayOpt = app.add_option("--display", display, "the X display to draw on, instead of $DISPLAY");
     auto* filmOpt = app.add_option("--film", film, "the film to play, instead of the settings' [Film] Name");
     auto* bouncingOpt = app.add_flag("--bouncing", bouncing, "straight lines, turning at the edges");
     auto* wanderingOpt = app.add_flag("--wandering", wandering, "curves that turn at random");
@@ -65,47 +161,66 @@ ParsedOptions ParseHackOptions(const std::vector<std::string>& args, const char*
     fastOpt->excludes(app.add_flag("--no-fast", noFast, "animate at the film's own rate"));
     auto* reverseOpt = app.add_flag("--auto-reverse", autoReverse, "mirror the sprite while it travels leftwards");
     reverseOpt->excludes(app.add_flag("--no-auto-reverse", noAutoReverse, "never mirror the sprite"));
-    app.add_flag("--fps", out.options.fps, "show the frames per second in the lower left corner");
-    app.footer("Without --window-id or --root it opens a window of its own (q or Escape closes it). It does not end "
-               "on input: SIGTERM ends it, with status 0.");
+    app.add_option("--speed", out.options.speed,
+                   "play the film this many times as fast as its own rate, 0.25 to 4 (default 1; no effect with --fast)")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                double speed = 0;
+                try {
+                    size_t used = 0;
+                    speed = std::stod(value, &used);
+                    if (used != value.size()) speed = 0;
+                } catch (const std::exception&) {
+                }
+                return speed >= kMinSpeed && speed <= kMaxSpeed ? std::string()
+                                                                 : "\"" + value + "\" is not a speed from 0.25 to 4";
+            },
+            "0.25 to 4"));
+    app.add_flag("--fps", fps, "show the frames per second in the lower left corner");
+    app.add_flag("--no-fps", noFps, "do not show them (the last of --fps and --no-fps counts)");
+    app.footer("Every option may be written with one dash. Without --window-id or --root it opens a window of its "
+               "own (q or Escape closes it). It does not end on input: SIGTERM ends it, with status 0.\n"
+               "Taken and ignored, as idle daemons pass them to every screen saver: " +
+               IgnoredList() + ".");
 
-    std::vector<std::string> reversed;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(WithTwoDashes(*it));
+    std::vector<std::string> reversed(kept.rbegin(), kept.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         out.message = app.help();
         return out;
-    } catch (const CLI::ParseError& e) {
-        out.status = kExitUsage;
-        out.message = std::string(e.what()) + "\nRun with --help for the options.";
+    } catch (const CLI::CallForVersion& e) {
+        out.message = e.what();
         return out;
+    } catch (const CLI::ParseError& e) {
+        return UsageError(e.what());
+    }
+    std::vector<std::string> extras = app.remaining();
+    if (!extras.empty()) {
+        std::string list;
+        for (const std::string& e : extras) list += " " + e;
+        return UsageError(std::string(extras.size() == 1 ? "The following argument was not expected:"
+                                                         : "The following arguments were not expected:") +
+                          list);
     }
 
     HackOptions& o = out.options;
     if (windowOpt->count() > 0) {
         auto id = ParseWindowId(windowId);
-        if (!id) {
-            out.status = kExitUsage;
-            out.message = "--window-id: \"" + windowId + "\" is not a window's identifier (decimal, or 0x hexadecimal)";
-            return out;
-        }
+        if (!id) return UsageError("--window-id: \"" + windowId + "\" is not a window's identifier (decimal, or 0x hexadecimal)");
         o.where = HackOptions::Where::Window;
         o.window = *id;
-    } else if (root) {
+    } else if (root && lastRoot > lastWindow) {
         if (xscreensaverWindow && *xscreensaverWindow) {
             auto id = ParseWindowId(xscreensaverWindow);
-            if (!id) {
-                out.status = kExitUsage;
-                out.message = std::string("XSCREENSAVER_WINDOW: \"") + xscreensaverWindow + "\" is not a window's identifier";
-                return out;
-            }
+            if (!id) return UsageError(std::string("XSCREENSAVER_WINDOW: \"") + xscreensaverWindow + "\" is not a window's identifier");
             o.where = HackOptions::Where::Window;
             o.window = *id;
         } else {
             o.where = HackOptions::Where::Root;
         }
     }
+    if (displayOpt->count() > 0) o.display = display;
     if (filmOpt->count() > 0) o.film = film;
     if (bouncing) o.bouncing = true;
     if (wandering) o.bouncing = false;
@@ -113,6 +228,7 @@ ParsedOptions ParseHackOptions(const std::vector<std::string>& args, const char*
     if (noFast) o.fast = false;
     if (autoReverse) o.autoReverse = true;
     if (noAutoReverse) o.autoReverse = false;
+    o.fps = fps && lastFps > lastNoFps;
     out.run = true;
     return out;
 }

@@ -7,6 +7,7 @@
 #include "platform/afx.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/trace/trace.h"
+#include "res/version_info.h"
 #include "tools/vistrane-sim/gif_movie.h"
 #include "tools/vistrane-sim/input_script.h"
 
@@ -143,6 +144,7 @@ int main(int argc, char** argv)
     app.add_option("--gif", o.gif, "write the run as an animated GIF");
     app.add_option("--dialog", o.dialog, "configuration dialog script: lines \"click ID\", \"choose PATH\", "
                                          "\"cancel-chooser\", \"ok\", \"cancel\", \"escape\"");
+    app.set_version_flag("--version", "vistrane-sim " VISTRANE_VERSION " (" VISTRANE_DATE ")", "say the version and end");
     app.footer("Without --ticks or --time the run lasts 10 s of virtual time, or until 1 s after the last scripted input "
                "when that is later. The exit status is the program's; the simulator's own errors give 2.");
     try {

@@ -89,7 +89,12 @@ bool OpenDisplay()
         if (display) {
             fl_open_display(display);
         } else {
+            // The dialogs are X windows: without an X server there is no
+            // configuring at all.
             VTRACE(trace::Dialog, "FltkOpenDisplay").Str("warn", "no display").Bool("result", false);
+            const char* name = std::getenv("DISPLAY");
+            backend::CannotOpenDisplay(name && *name ? std::string("no X server answers at DISPLAY=\"") + name + "\""
+                                                     : std::string("DISPLAY is not set"));
         }
     }
     return state > 0;

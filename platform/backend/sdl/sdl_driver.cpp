@@ -1,5 +1,6 @@
 // The SDL driver.
 #include "platform/backend/sdl/sdl_driver.h"
+#include "platform/backend/backend.h"
 #include "platform/backend/sdl/key_map.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/gdi/screen.h"
@@ -47,6 +48,25 @@ SDL_SystemCursor SystemCursorOf(int id)
     }
 }
 
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+std::string Quoted(const char* name) { return std::string(name) + "=\"" + std::getenv(name) + "\""; }
+
+// Why no driver that shows anything could start, from what SDL tries: X11
+// at $DISPLAY, then Wayland at $WAYLAND_DISPLAY.
+std::string NoDisplayReason()
+{
+    bool x = IsSet("DISPLAY"), wayland = IsSet("WAYLAND_DISPLAY");
+    if (!x && !wayland) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    std::string why = x ? "no X server answers at " + Quoted("DISPLAY") : "DISPLAY is not set";
+    why += wayland ? ", and no Wayland compositor at " + Quoted("WAYLAND_DISPLAY") : ", and WAYLAND_DISPLAY is not set";
+    return why;
+}
+
 }  // namespace
 
 void SetOptions(const Options& options) { g_options = options; }
@@ -57,6 +77,8 @@ const std::string& StartProblem() { return g_problem; }
 // loop.
 bool SdlDriver::Fail(const std::string& problem)
 {
+    // The saver's own full-screen window has nowhere to go.
+    if (m_target == Target::FullScreen) backend::CannotOpenDisplay(problem);
     m_failed = true;
     g_problem = problem;
     HeadlessDriver::Start();
@@ -78,20 +100,31 @@ bool SdlDriver::Start()
     // Signals are the layer's (they close the top-level window).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Wayland finds its socket in $XDG_RUNTIME_DIR (unless $WAYLAND_DISPLAY
+    // is a full path); without it SDL's Wayland driver cannot connect, and
+    // libwayland would say so on standard error: only X11 is tried then.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!asked && !IsSet("XDG_RUNTIME_DIR") && !(wayland && wayland[0] == '/')) {
+        if (!IsSet("DISPLAY")) {
+            VTRACE(trace::Window, "SDL_Init").Str("warn", "no display").Bool("result", false);
+            return Fail(NoDisplayReason());
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         VTRACE(trace::Window, "SDL_Init").Str("warn", SDL_GetError()).Bool("result", false);
-        return Fail(std::string("SDL cannot start: ") + SDL_GetError());
+        return Fail(asked ? std::string("SDL cannot start: ") + SDL_GetError() : NoDisplayReason());
     }
     // Without a display SDL falls back to drivers that show nothing; a
     // screen saver then has nothing to do (unless such a driver was asked
     // for by name).
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
     bool shows = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
     if (!shows && !(driver && asked && std::strcmp(asked, driver) == 0)) {
         VTRACE(trace::Window, "SDL_Init").Str("driver", driver ? driver : "").Str("warn", "no display").Bool("result", false);
         SDL_Quit();
-        return Fail("there is no display to show on");
+        return Fail(NoDisplayReason());
     }
     m_x11 = driver && std::strcmp(driver, "x11") == 0;
     int displays = SDL_GetNumVideoDisplays();

@@ -4,6 +4,7 @@
 //   window_class.cpp    RegisterClass
 //   window.cpp          CreateWindowEx, DestroyWindow, IsWindow, ShowWindow,
 //                       GetWindowRect, GetActiveWindow, GetFocus, GetParent,
+//                       GetClassName,
 //                       EnableWindow, IsWindowEnabled, GetWindowLongPtr,
 //                       SetWindowLongPtr
 //   window_text.cpp     SetWindowText, GetWindowText, GetWindowTextLength
@@ -215,6 +216,9 @@ BOOL IsWindowVisible(HWND hwnd);
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
 HWND GetParent(HWND hwnd);
+// Copies the name of the window's class (cut to size - 1 characters);
+// returns the number copied, 0 for a window that does not exist.
+int GetClassName(HWND hwnd, LPSTR buffer, int size);
 // A window's procedure (GWLP_WNDPROC), the one index kept: setting it
 // subclasses the window, and the old procedure comes back for
 // CallWindowProc. Other indexes give 0 and change nothing.

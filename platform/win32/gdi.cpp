@@ -7,9 +7,14 @@
 // screen before that. Drawing into that window's own context, rather than
 // over the whole desktop, is what current Windows composes reliably; the
 // palette selected into the object follows it to each context it uses.
+#include "platform/trace/trace.h"
+#include "platform/win32/probe.h"
 #include "platform/win32/shim.h"
 
+#include <cstdio>
+
 #include <set>
+#include <string>
 
 namespace w16 {
 
@@ -21,6 +26,20 @@ struct ScreenDc {
     ::HPALETTE palette = nullptr;
     BOOL background = FALSE;
 };
+
+// The palettes and brushes made here and not yet deleted (probe.h).
+std::set<::HGDIOBJ>& Made()
+{
+    static std::set<::HGDIOBJ> made;
+    return made;
+}
+
+std::string ColorText(COLORREF c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return text;
+}
 
 std::set<ScreenDc*>& ScreenDcs()
 {
@@ -58,7 +77,11 @@ ScreenDc* FindScreenDc(HDC dc)
 HPALETTE CreatePalette(const LOGPALETTE* logPalette)
 {
     static_assert(sizeof(LOGPALETTE) == sizeof(::LOGPALETTE));
-    return As<HPALETTE>(::CreatePalette(reinterpret_cast<const ::LOGPALETTE*>(logPalette)));
+    ::HPALETTE p = ::CreatePalette(reinterpret_cast<const ::LOGPALETTE*>(logPalette));
+    if (p) Made().insert(p);
+    if (logPalette)
+        VTRACE(trace::Gdi, "CreatePalette").UInt("version", logPalette->palVersion).UInt("entries", logPalette->palNumEntries);
+    return As<HPALETTE>(p);
 }
 
 // GetPaletteEntries (gdi)
@@ -107,7 +130,13 @@ int ReleaseDC(HWND hwnd, HDC dc)
 }
 
 // CreateSolidBrush (gdi)
-HBRUSH CreateSolidBrush(COLORREF color) { return As<HBRUSH>(::CreateSolidBrush(color)); }
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    ::HBRUSH b = ::CreateSolidBrush(color);
+    if (b) Made().insert(b);
+    VTRACE(trace::Gdi, "CreateSolidBrush").Str("color", ColorText(color)).UInt("result", As<uintptr_t>(b));
+    return As<HBRUSH>(b);
+}
 
 // FillRect (gdi)
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
@@ -118,7 +147,13 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
 }
 
 // DeleteObject (gdi)
-BOOL DeleteObject(HGDIOBJ object) { return ::DeleteObject(As<::HGDIOBJ>(object)); }
+BOOL DeleteObject(HGDIOBJ object)
+{
+    BOOL ok = ::DeleteObject(As<::HGDIOBJ>(object));
+    if (ok) Made().erase(As<::HGDIOBJ>(object));
+    VTRACE(trace::Gdi, "DeleteObject").UInt("object", As<uintptr_t>(object)).Bool("result", ok != FALSE);
+    return ok;
+}
 
 // GetStockObject (gdi)
 HGDIOBJ GetStockObject(int index) { return As<HGDIOBJ>(::GetStockObject(index)); }
@@ -133,3 +168,9 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
 }
 
 }  // namespace w16
+
+namespace w16::probe {
+
+size_t LiveGdiObjects() { return Made().size(); }
+
+}  // namespace w16::probe

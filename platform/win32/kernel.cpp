@@ -1,4 +1,5 @@
 // KERNEL on Windows: memory blocks, the module, files, wsprintf.
+#include "platform/trace/trace.h"
 #include "platform/win32/shim.h"
 
 #include <cstring>
@@ -17,29 +18,65 @@ std::string& ModuleOverride()
 
 }  // namespace
 
+// The memory calls trace as the layer does on Linux, with the system's
+// handles as the blocks' numbers.
+
 // GlobalAlloc (kernel)
-HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) { return As<HGLOBAL>(::GlobalAlloc(flags, bytes)); }
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes)
+{
+    ::HGLOBAL h = ::GlobalAlloc(flags, bytes);
+    VTRACE(trace::Mem, "GlobalAlloc").UInt("flags", flags).UInt("size", bytes).UInt("result", As<uintptr_t>(h));
+    return As<HGLOBAL>(h);
+}
 
 // GlobalLock (kernel)
-void* GlobalLock(HGLOBAL h) { return ::GlobalLock(As<::HGLOBAL>(h)); }
+void* GlobalLock(HGLOBAL h)
+{
+    void* p = ::GlobalLock(As<::HGLOBAL>(h));
+    if (trace::On(trace::Mem)) {
+        trace::Event e(trace::Mem, "GlobalLock");
+        e.UInt("h", As<uintptr_t>(h));
+        if (p) e.UInt("locks", ::GlobalFlags(As<::HGLOBAL>(h)) & GMEM_LOCKCOUNT);
+        else e.Null("result");
+    }
+    return p;
+}
 
 // GlobalUnlock (kernel)
-BOOL GlobalUnlock(HGLOBAL h) { return ::GlobalUnlock(As<::HGLOBAL>(h)); }
+BOOL GlobalUnlock(HGLOBAL h)
+{
+    BOOL locked = ::GlobalUnlock(As<::HGLOBAL>(h));
+    VTRACE(trace::Mem, "GlobalUnlock").UInt("h", As<uintptr_t>(h)).UInt("locks", ::GlobalFlags(As<::HGLOBAL>(h)) & GMEM_LOCKCOUNT);
+    return locked;
+}
 
 // GlobalSize (kernel)
 DWORD GlobalSize(HGLOBAL h) { return static_cast<DWORD>(::GlobalSize(As<::HGLOBAL>(h))); }
 
 // GlobalFree (kernel)
-HGLOBAL GlobalFree(HGLOBAL h) { return As<HGLOBAL>(::GlobalFree(As<::HGLOBAL>(h))); }
+HGLOBAL GlobalFree(HGLOBAL h)
+{
+    VTRACE(trace::Mem, "GlobalFree").UInt("h", As<uintptr_t>(h));
+    return As<HGLOBAL>(::GlobalFree(As<::HGLOBAL>(h)));
+}
 
 // GlobalFlags (kernel)
 UINT GlobalFlags(HGLOBAL h) { return ::GlobalFlags(As<::HGLOBAL>(h)); }
 
 // LocalAlloc (kernel)
-HLOCAL LocalAlloc(UINT flags, UINT bytes) { return As<HLOCAL>(::LocalAlloc(flags, bytes)); }
+HLOCAL LocalAlloc(UINT flags, UINT bytes)
+{
+    ::HLOCAL h = ::LocalAlloc(flags, bytes);
+    VTRACE(trace::Mem, "LocalAlloc").UInt("flags", flags).UInt("size", bytes).UInt("result", As<uintptr_t>(h));
+    return As<HLOCAL>(h);
+}
 
 // LocalFree (kernel)
-HLOCAL LocalFree(HLOCAL h) { return As<HLOCAL>(::LocalFree(As<::HLOCAL>(h))); }
+HLOCAL LocalFree(HLOCAL h)
+{
+    VTRACE(trace::Mem, "LocalFree").UInt("h", As<uintptr_t>(h));
+    return As<HLOCAL>(::LocalFree(As<::HLOCAL>(h)));
+}
 
 // GetModuleFileName (kernel)
 DWORD GetModuleFileName(HINSTANCE hInstance, char* buffer, DWORD size)
@@ -64,12 +101,6 @@ UINT GetWindowsDirectory(char* buffer, UINT size) { return ::GetWindowsDirectory
 
 // GetFileTitle (common dialogs)
 int16_t GetFileTitle(const char* path, char* buffer, WORD size) { return ::GetFileTitleA(path, buffer, size); }
-
-// GetLastError (kernel)
-DWORD GetLastError() { return ::GetLastError(); }
-
-// SetLastError (kernel)
-void SetLastError(DWORD error) { ::SetLastError(error); }
 
 // CreateFile (kernel)
 HANDLE CreateFile(LPCSTR name, DWORD access, DWORD shareMode, void* security, DWORD disposition, DWORD flags,

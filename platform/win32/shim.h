@@ -47,6 +47,7 @@
 #undef wvsprintf
 #undef RegisterClass
 #undef GetClassInfo
+#undef GetClassName
 #undef WNDCLASS
 #undef CREATESTRUCT
 #undef CreateWindowEx
@@ -76,6 +77,8 @@
 #undef OPENFILENAME
 #undef LPOPENFILENAME
 #undef GetFileTitle
+#undef FormatMessage
+#undef MessageBox
 #undef MAKEINTRESOURCE
 #undef IS_INTRESOURCE
 #undef RGB

@@ -162,6 +162,9 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect)
 // GetParent (user)
 HWND GetParent(HWND hwnd) { return Ours(::GetParent(Sys(hwnd))); }
 
+// GetClassName (user)
+int GetClassName(HWND hwnd, LPSTR buffer, int size) { return ::GetClassNameA(Sys(hwnd), buffer, size); }
+
 // GetWindowLongPtr (user)
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) { return ::GetWindowLongPtrA(Sys(hwnd), index); }
 

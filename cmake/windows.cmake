@@ -49,6 +49,7 @@ add_library(vistrane_platform_core STATIC
   platform/win32/dialog.cpp
   platform/win32/commdlg.cpp
   platform/win32/gdi.cpp
+  platform/win32/screen.cpp
   platform/framework/cstring.cpp
   platform/framework/cfile.cpp
   platform/framework/cmdtarget.cpp

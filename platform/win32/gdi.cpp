@@ -2,17 +2,17 @@
 // StretchDIBits, through the system's calls.
 //
 // The screen's device context (GetDC(NULL)) is the layer's own object: it
-// stands for the window that covers the screen once the program has made
-// it (in a preview, the child in the host's window), and for the system's
-// screen before that. Drawing into that window's own context, rather than
-// over the whole desktop, is what current Windows composes reliably; the
-// palette selected into the object follows it to each context it uses.
+// draws on the layer's screen surface (screen.cpp), and each drawing shows
+// what it changed in the window that covers the screen. Drawing into that
+// window rather than over the whole desktop is what current Windows
+// composes reliably.
 #include "platform/trace/trace.h"
 #include "platform/win32/probe.h"
 #include "platform/win32/shim.h"
 
 #include <cstdio>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -20,11 +20,9 @@ namespace w16 {
 
 namespace {
 
+// A screen context: the palette it holds, for SelectPalette's answer.
 struct ScreenDc {
-    ::HWND target = nullptr;  // NULL: the system's screen
-    ::HDC real = nullptr;
     ::HPALETTE palette = nullptr;
-    BOOL background = FALSE;
 };
 
 // The palettes and brushes made here and not yet deleted (probe.h).
@@ -53,22 +51,15 @@ ScreenDc* FindScreenDc(HDC dc)
     return ScreenDcs().count(s) ? s : nullptr;
 }
 
-// The system's context to draw with now.
-::HDC Resolve(HDC dc)
+// The system's context to draw with: the surface's for a screen context.
+::HDC Resolve(HDC dc) { return FindScreenDc(dc) ? screen::Memory() : As<::HDC>(dc); }
+
+// The destination of a drawing, left to right and top to bottom, one pixel
+// wider on each side for the rounding of a stretch.
+::RECT Touched(int x, int y, int w, int h)
 {
-    ScreenDc* s = FindScreenDc(dc);
-    if (!s) return As<::HDC>(dc);
-    ::HWND want = session::ScreenWindow();
-    if (!s->real || want != s->target) {
-        if (s->real) ::ReleaseDC(s->target, s->real);
-        s->target = want;
-        s->real = ::GetDC(want);
-        if (s->real && s->palette) {
-            ::SelectPalette(s->real, s->palette, s->background);
-            ::RealizePalette(s->real);
-        }
-    }
-    return s->real;
+    int left = w < 0 ? x + w : x, top = h < 0 ? y + h : y;
+    return {left - 1, top - 1, left + std::abs(w) + 1, top + std::abs(h) + 1};
 }
 
 }  // namespace
@@ -79,8 +70,9 @@ HPALETTE CreatePalette(const LOGPALETTE* logPalette)
     static_assert(sizeof(LOGPALETTE) == sizeof(::LOGPALETTE));
     ::HPALETTE p = ::CreatePalette(reinterpret_cast<const ::LOGPALETTE*>(logPalette));
     if (p) Made().insert(p);
-    if (logPalette)
+    if (logPalette) {
         VTRACE(trace::Gdi, "CreatePalette").UInt("version", logPalette->palVersion).UInt("entries", logPalette->palNumEntries);
+    }
     return As<HPALETTE>(p);
 }
 
@@ -93,28 +85,40 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* e
 // SelectPalette (gdi)
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground)
 {
-    ::HDC real = Resolve(dc);
-    if (ScreenDc* s = FindScreenDc(dc)) {
-        s->palette = As<::HPALETTE>(palette);
-        s->background = forceBackground;
-    }
-    return As<HPALETTE>(::SelectPalette(real, As<::HPALETTE>(palette), forceBackground));
+    ScreenDc* s = FindScreenDc(dc);
+    if (!s) return As<HPALETTE>(::SelectPalette(As<::HDC>(dc), As<::HPALETTE>(palette), forceBackground));
+    ::HPALETTE old = s->palette ? s->palette : static_cast<::HPALETTE>(::GetStockObject(DEFAULT_PALETTE));
+    s->palette = As<::HPALETTE>(palette);
+    screen::SelectPalette(s->palette, forceBackground);
+    ::SelectPalette(screen::Memory(), s->palette, forceBackground);
+    return As<HPALETTE>(old);
 }
 
 // RealizePalette (gdi)
-UINT RealizePalette(HDC dc) { return ::RealizePalette(Resolve(dc)); }
+// For the screen's context, the palette is realised in the window that
+// shows the screen (the surface itself has true colour).
+UINT RealizePalette(HDC dc)
+{
+    if (!FindScreenDc(dc)) return ::RealizePalette(As<::HDC>(dc));
+    ::HWND window = session::ScreenWindow();
+    if (!window) return ::RealizePalette(screen::Memory());
+    ::HDC real = ::GetDC(window);
+    UINT result = 0;
+    if (ScreenDc* s = FindScreenDc(dc); s && s->palette) {
+        ::SelectPalette(real, s->palette, FALSE);
+        result = ::RealizePalette(real);
+    }
+    ::ReleaseDC(window, real);
+    return result;
+}
 
 // GetDC (gdi)
 HDC GetDC(HWND hwnd)
 {
     if (hwnd) return As<HDC>(::GetDC(Sys(hwnd)));
+    if (!screen::Memory()) return nullptr;
     auto* s = new ScreenDc;
     ScreenDcs().insert(s);
-    if (!Resolve(As<HDC>(s))) {
-        ScreenDcs().erase(s);
-        delete s;
-        return nullptr;
-    }
     return As<HDC>(s);
 }
 
@@ -123,7 +127,6 @@ int ReleaseDC(HWND hwnd, HDC dc)
 {
     ScreenDc* s = FindScreenDc(dc);
     if (!s) return ::ReleaseDC(Sys(hwnd), As<::HDC>(dc));
-    if (s->real) ::ReleaseDC(s->target, s->real);
     ScreenDcs().erase(s);
     delete s;
     return 1;
@@ -143,7 +146,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
 {
     if (!rect) return FALSE;
     ::RECT r = SysRect(*rect);
-    return ::FillRect(Resolve(dc), &r, As<::HBRUSH>(brush));
+    int result = ::FillRect(Resolve(dc), &r, As<::HBRUSH>(brush));
+    if (result && FindScreenDc(dc)) screen::Present(r);
+    return result;
 }
 
 // DeleteObject (gdi)
@@ -163,8 +168,10 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     static_assert(sizeof(BITMAPINFOHEADER) == sizeof(::BITMAPINFOHEADER));
-    return ::StretchDIBits(Resolve(dc), xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc, bits,
-                           reinterpret_cast<const ::BITMAPINFO*>(info), usage, rop);
+    int result = ::StretchDIBits(Resolve(dc), xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc, bits,
+                                 reinterpret_cast<const ::BITMAPINFO*>(info), usage, rop);
+    if (result && FindScreenDc(dc)) screen::Present(Touched(xDest, yDest, wDest, hDest));
+    return result;
 }
 
 }  // namespace w16

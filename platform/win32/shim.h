@@ -32,6 +32,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <type_traits>
 
 // The system's names for its ANSI and wide variants, which would rename
@@ -164,5 +165,21 @@ void SetScreenWindow(::HWND hwnd);
 ::SIZE ScreenSize();
 
 }  // namespace session
+
+namespace screen {
+
+// The screen's surface (screen.cpp): the memory context that the screen's
+// device context draws on, of the screen's size.
+::HDC Memory();
+// Shows a rectangle of the surface in the screen window, if there is one.
+void Present(const ::RECT& rect);
+// The palette that the screen's device context holds; the window shows the
+// surface with it.
+void SelectPalette(::HPALETTE palette, BOOL background);
+// Makes the window the screen window: it shows the surface (and in a
+// preview takes no input and follows the host's size).
+void Adopt(::HWND window);
+
+}  // namespace screen
 
 }  // namespace w16

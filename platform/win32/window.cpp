@@ -1,4 +1,5 @@
 // USER on Windows: classes, windows, hooks, window text, default handling.
+#include "platform/trace/trace.h"
 #include "platform/win32/shim.h"
 
 #include <cstddef>
@@ -35,36 +36,6 @@ void ToSys(const WNDCLASS& in, ::WNDCLASSA& out)
     out.lpszClassName = in.lpszClassName;
 }
 
-// A preview takes no input: the host's user works in the host, and no
-// movement or key may end the saver. The cursor over it is the arrow.
-WNDPROC g_previewSuper = nullptr;
-
-LRESULT PreviewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_KEYFIRST && msg <= WM_KEYLAST)) return 0;
-    if (msg == WM_SETCURSOR) {
-        ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
-        return TRUE;
-    }
-    if (msg == WM_ACTIVATE || msg == WM_ACTIVATEAPP || msg == WM_NCACTIVATE || msg == WM_MOUSEACTIVATE)
-        return ::DefWindowProcA(Sys(hwnd), msg, wParam, lParam);
-    return ::CallWindowProcA(As<::WNDPROC>(g_previewSuper), Sys(hwnd), msg, wParam, lParam);
-}
-
-// The preview child follows its host's size.
-void CALLBACK FollowHost(::HWND, UINT, UINT_PTR, ::DWORD)
-{
-    ::HWND child = session::ScreenWindow();
-    ::HWND host = session::PreviewHost();
-    if (!child || !host) return;
-    ::RECT want{}, have{};
-    ::GetClientRect(host, &want);
-    ::GetClientRect(child, &have);
-    if (want.right != have.right || want.bottom != have.bottom) ::MoveWindow(child, 0, 0, want.right, want.bottom, TRUE);
-}
-
-constexpr UINT kFollowPeriodMs = 250;
-
 }  // namespace
 
 // RegisterClass (user)
@@ -98,9 +69,9 @@ BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR className, WNDCLASS* wc)
 }
 
 // CreateWindowEx (user)
-// The program's full-screen top-level window is the screen the layer draws
-// on (gdi.cpp). In a preview it becomes a child of the host's window, of
-// the host's client size, that takes no input.
+// The program's full-screen top-level window shows the screen the layer
+// draws on (screen.cpp). In a preview it becomes a child of the host's
+// window, of the host's client size.
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE hInstance, LPVOID param)
 {
@@ -119,13 +90,16 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     ::HWND hwnd = ::CreateWindowExA(exStyle, className, windowName, style, SysPosition(x), SysPosition(y),
                                     SysPosition(width), SysPosition(height), sysParent, As<::HMENU>(menu),
                                     As<::HINSTANCE>(hInstance), param);
-    if (hwnd && isScreen) {
-        session::SetScreenWindow(hwnd);
-        if (preview) {
-            g_previewSuper = As<WNDPROC>(::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, As<LONG_PTR>(&PreviewProc)));
-            ::SetTimer(nullptr, 0, kFollowPeriodMs, FollowHost);
-        }
-    }
+    if (hwnd && isScreen) screen::Adopt(hwnd);
+    VTRACE(trace::Window, "CreateWindowEx")
+        .UInt("exstyle", exStyle)
+        .UInt("style", style)
+        .Int("x", x)
+        .Int("y", y)
+        .Int("w", width)
+        .Int("h", height)
+        .UInt("parent", As<uintptr_t>(sysParent))
+        .UInt("result", As<uintptr_t>(hwnd));
     return Ours(hwnd);
 }
 

@@ -1,6 +1,8 @@
-// Peak memory of vistrane-sim playing a film of about 5 MB, against the
-// film's size plus its frame bitmap plus 4 MB; and the time from exec to
-// exit of vistrane-sim --ticks 1 with the built-in film.
+// Peak memory of vistrane-sim playing a film of about 5 MB: the film's share
+// of it (the peak less that of the same run with the built-in film) as a
+// multiple of the film's size, against the goal of 2 (loading holds the
+// file's image and the film's copy of its frames at once); and the time
+// from exec to exit of vistrane-sim --ticks 1 with the built-in film.
 //
 //   bench_memory VISTRANE_SIM [--runs N] [--ticks N] [--screen WxH]
 //
@@ -36,6 +38,7 @@ namespace {
 constexpr int kFrameW = 320, kFrameH = 240;
 constexpr size_t kFilmBytes = 5u << 20;
 constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double kShareGoal = 2.0;  // the film's share of the peak, in films
 
 struct Run {
     int status = -1;
@@ -210,7 +213,7 @@ int main(int argc, char** argv)
     const double budget = static_cast<double>(filmBytes + bitmapBytes) + 4 * kMiB;
     std::printf("peak resident memory, %d ticks: %.2f MiB with the film, %.2f MiB with the built-in film\n", ticks, peak / kMiB,
                 base / kMiB);
-    std::printf("goal: film + bitmap + 4 MiB = %.2f MiB; peak / goal = %.3f; peak - film - bitmap = %.2f MiB\n", budget / kMiB,
+    std::printf("film + bitmap + 4 MiB = %.2f MiB; peak / that = %.3f; peak - film - bitmap = %.2f MiB\n", budget / kMiB,
                 peak / budget, (peak - static_cast<double>(filmBytes + bitmapBytes)) / kMiB);
     std::printf("vistrane-sim --help (the process with its libraries, no screen and no film): %.2f MiB\n", bare.maxRssKiB / 1024.0);
     std::printf("(this program's own high-water mark, which the figures above cannot be below: %.2f MiB)\n", self.ru_maxrss / 1024.0);
@@ -219,8 +222,12 @@ int main(int argc, char** argv)
         for (size_t n : atPeak) std::printf(" %zu", n);
         std::printf(" bytes\n");
     }
+    const double share = (peak - base) / static_cast<double>(filmBytes);
     std::printf("the film's share of the peak (peak - built-in film's peak) = %.2f MiB = %.2f x the film\n", (peak - base) / kMiB,
-                (peak - base) / static_cast<double>(filmBytes));
+                share);
+    std::printf("goal: the film's share at most %.1f x the film (its file image and the film's copy of its frames, while it "
+                "loads): %s\n",
+                kShareGoal, share <= kShareGoal ? "met" : "not met");
 
     // Start-up: exec to exit of one tick with the built-in film, on the
     // simulator's own default screen.

@@ -1,14 +1,27 @@
 // Decoding speed of LzwDecode, of the reference decoder and of giflib on the
 // same frames encoded as GIF, in one run, which ends with the ratios of
-// their times.
+// their times and, per set, the goal for giflib / LzwDecode.
 //
-// Sets: a cartoon-like 8-bit animation of 320 x 256 (flat colours, black
-// outlines, moving shapes; about 38 bytes per code), 640 x 480 frames of
-// 8-bit noise (about 1.5 bytes per code), and a 1-bit 640 x 480 animation
-// (outlines and dithered fills; about 18 bytes, 143 pixels, per code). Each benchmark decodes
-// the set's frames in turn; bytes/s counts the bytes each decoder delivers
-// (packed rows for ours, one byte per pixel for giflib), items/s counts
-// pixels, which is the figure to compare.
+// Sets (drawn in lzw_frames.cpp, several hundred frames for the real-world
+// kinds):
+// - cartoon_8bit_320x256: 8 frames of flat colours, black outlines, moving
+//   shapes; about 38 bytes per code;
+// - noise_8bit_640x480: 3 frames of uniform noise, about 1.5 bytes per code;
+// - lineart_1bit_640x480: 8 frames of 1-bit outlines and dithered fills,
+//   about 18 bytes (143 pixels) per code;
+// - sparse_8bit_640x480: 16 frames of a ball over black, compressed so far
+//   that LzwDecode takes its second way (read first, then copy);
+// - photo_8bit_320x240: 380 frames panning over a dithered landscape with
+//   grain, about 3 bytes per code;
+// - screen_8bit_640x421: 300 frames of a screen recording (dithered
+//   wallpaper and title bars, text that scrolls and is typed, a picture, a
+//   moving pointer), about 12 bytes per code;
+// - sprite_8bit_30x60 and sprite_8bit_64x64: 400 small frames each (a
+//   walking figure, a turning ball), 5 to 6 bytes per code.
+// Each benchmark decodes the set's frames in turn; bytes/s counts the bytes
+// each decoder delivers (packed rows for ours, one byte per pixel for
+// giflib), items/s counts pixels, which is the figure to compare.
+#include "bench/lzw_frames.h"
 #include "bench/median_reporter.h"
 #include "film/lzw_decode.h"
 #include "film/lzw_encode.h"
@@ -21,6 +34,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <map>
 #include <random>
 #include <string>
@@ -30,74 +45,11 @@ namespace {
 
 struct FrameSet {
     int width = 0, height = 0, depth = 0;
-    std::vector<std::vector<uint8_t>> pixels;   // one byte per pixel, top row first
     std::vector<std::vector<uint8_t>> records;  // our frame records
     std::vector<std::vector<uint8_t>> gifs;     // the same frames as GIF files
+    size_t codes = 0;                           // in all the records, the end codes left out
+    bool good = true;                           // every decoder gives back every frame
 };
-
-// ---- the frames ------------------------------------------------------------
-
-void Disc(std::vector<uint8_t>& p, int w, int h, double cx, double cy, double r, uint8_t fill, uint8_t outline)
-{
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            double d = std::hypot(x - cx, y - cy);
-            if (d <= r) p[static_cast<size_t>(y) * w + x] = d > r - 2 ? outline : fill;
-        }
-}
-
-void Box(std::vector<uint8_t>& p, int w, int h, int x0, int y0, int bw, int bh, uint8_t fill, uint8_t outline)
-{
-    for (int y = y0; y < y0 + bh; y++)
-        for (int x = x0; x < x0 + bw; x++) {
-            if (x < 0 || y < 0 || x >= w || y >= h) continue;
-            bool edge = x < x0 + 2 || y < y0 + 2 || x >= x0 + bw - 2 || y >= y0 + bh - 2;
-            p[static_cast<size_t>(y) * w + x] = edge ? outline : fill;
-        }
-}
-
-std::vector<uint8_t> CartoonFrame(int w, int h, int f)
-{
-    std::vector<uint8_t> p(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) p[static_cast<size_t>(y) * w + x] = y < h * 2 / 3 ? 17 : 42;  // sky, ground
-    Disc(p, w, h, 40 + 6 * f, 50, 24, 200, 0);                 // sun
-    Box(p, w, h, 30 + 9 * f, h * 2 / 3 - 60, 70, 60, 88, 0);    // house
-    Box(p, w, h, 50 + 9 * f, h * 2 / 3 - 35, 14, 35, 130, 0);   // door
-    Disc(p, w, h, 250 - 7 * f, h * 2 / 3 - 20, 18, 155, 0);    // head
-    Disc(p, w, h, 243 - 7 * f, h * 2 / 3 - 24, 4, 255, 0);     // eye
-    Box(p, w, h, 235 - 7 * f, h * 2 / 3 - 2, 30, 40, 99, 0);    // body
-    for (int c = 0; c < 3; c++) Disc(p, w, h, 120 + 70 * c - 3 * f, 30 + 12 * c, 14, 250, 240);  // clouds
-    for (int x = 4 - f % 12; x < w; x += 12) Box(p, w, h, x, h * 2 / 3 + 30, 5, 22, 60, 0);    // fence
-    Box(p, w, h, 38 + 9 * f, h * 2 / 3 - 52, 12, 12, 230, 0);   // window
-    Box(p, w, h, 76 + 9 * f, h * 2 / 3 - 52, 12, 12, 230, 0);   // window
-    return p;
-}
-
-std::vector<uint8_t> NoiseFrame(int w, int h, std::mt19937& rng)
-{
-    std::vector<uint8_t> p(static_cast<size_t>(w) * h);
-    for (auto& v : p) v = static_cast<uint8_t>(rng());
-    return p;
-}
-
-std::vector<uint8_t> LineArtFrame(int w, int h, int f)
-{
-    std::vector<uint8_t> p(static_cast<size_t>(w) * h, 0);
-    auto ring = [&](double cx, double cy, double r, bool dither) {
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-                double d = std::hypot(x - cx, y - cy);
-                if (d <= r && d > r - 3) p[static_cast<size_t>(y) * w + x] = 1;
-                else if (d <= r - 3 && dither) p[static_cast<size_t>(y) * w + x] = ((x ^ y) & 1) ? 1 : 0;
-            }
-    };
-    ring(120 + 12 * f, 160, 90, true);
-    ring(420 - 10 * f, 300, 130, false);
-    ring(500, 100 + 8 * f, 60, true);
-    for (int x = 0; x < w; x++) p[static_cast<size_t>(430) * w + x] = 1;  // the ground line
-    return p;
-}
 
 // ---- GIF in memory ---------------------------------------------------------
 
@@ -226,65 +178,92 @@ struct Bitmap {
     std::vector<uint8_t> bits;
 };
 
-FrameSet MakeSet(int w, int h, int depth, int frames, std::vector<uint8_t> (*make)(int, int, int, std::mt19937&))
-{
-    FrameSet s;
-    s.width = w;
-    s.height = h;
-    s.depth = depth;
-    std::mt19937 rng(1);
-    for (int f = 0; f < frames; f++) {
-        s.pixels.push_back(make(w, h, f, rng));
-        s.records.push_back(film_writer::FrameRecord(film_writer::PackPixels(s.pixels.back(), w, h, depth)));
-        s.gifs.push_back(EncodeGif(s.pixels.back(), w, h, depth));
-    }
-    return s;
-}
+// ---- the sets ------------------------------------------------------------------
 
-const FrameSet& Cartoon()
-{
-    static FrameSet s = MakeSet(320, 256, 8, 8, [](int w, int h, int f, std::mt19937&) { return CartoonFrame(w, h, f); });
-    return s;
-}
-const FrameSet& Noise()
-{
-    static FrameSet s = MakeSet(640, 480, 8, 3, [](int w, int h, int, std::mt19937& rng) { return NoiseFrame(w, h, rng); });
-    return s;
-}
-const FrameSet& LineArt()
-{
-    static FrameSet s = MakeSet(640, 480, 1, 8, [](int w, int h, int f, std::mt19937&) { return LineArtFrame(w, h, f); });
-    return s;
-}
+using FrameMaker = std::function<std::vector<uint8_t>(int f)>;
 
-// Every decoder must give back the set's pixels before they are timed.
-bool Check(const FrameSet& s)
+struct SetSpec {
+    const char* name;
+    int width, height, depth, frames;
+    double goal;  // giflib / LzwDecode at least; 0: none
+    FrameMaker (*maker)(int w, int h, int frames);
+};
+
+const SetSpec kSets[] = {
+    {"cartoon_8bit_320x256", 320, 256, 8, 8, 31,
+     [](int w, int h, int) -> FrameMaker { return [=](int f) { return lzw_frames::Cartoon(w, h, f); }; }},
+    {"noise_8bit_640x480", 640, 480, 8, 3, 4.7,
+     [](int w, int h, int) -> FrameMaker {
+         auto rng = std::make_shared<std::mt19937>(1);
+         return [=](int) { return lzw_frames::Noise(w, h, *rng); };
+     }},
+    {"lineart_1bit_640x480", 640, 480, 1, 8, 0,
+     [](int w, int h, int) -> FrameMaker { return [=](int f) { return lzw_frames::LineArt(w, h, f); }; }},
+    {"sparse_8bit_640x480", 640, 480, 8, 16, 0,
+     [](int w, int h, int) -> FrameMaker { return [=](int f) { return lzw_frames::Sparse(w, h, f); }; }},
+    {"photo_8bit_320x240", 320, 240, 8, 380, 16, &lzw_frames::Photo},
+    {"screen_8bit_640x421", 640, 421, 8, 300, 20, &lzw_frames::Screen},
+    {"sprite_8bit_30x60", 30, 60, 8, 400, 12,
+     [](int w, int h, int) -> FrameMaker { return [=](int f) { return lzw_frames::Sprite(w, h, f); }; }},
+    {"sprite_8bit_64x64", 64, 64, 8, 400, 0,
+     [](int w, int h, int) -> FrameMaker { return [=](int f) { return lzw_frames::Sprite(w, h, f); }; }},
+};
+
+// Every decoder must give back the frame's pixels.
+bool Decodes(const SetSpec& spec, const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& record,
+             const std::vector<uint8_t>& gifFile)
 {
     std::vector<DWORD> table;
-    std::vector<uint8_t> gif(static_cast<size_t>(s.width) * s.height);
-    for (size_t f = 0; f < s.pixels.size(); f++) {
-        for (Decoder decoder : {&LzwDecode, &LzwDecodeReference}) {
-            Bitmap b(s.width, s.height, s.depth);
-            if (b.Decode(s.records[f], table, s.depth, decoder) != LZW_DECODED) return false;
-            for (int y = 0; y < s.height; y++)
-                for (int x = 0; x < s.width; x++)
-                    if (b.Pixel(x, y, s.depth) != s.pixels[f][static_cast<size_t>(y) * s.width + x]) return false;
-        }
-        if (!DecodeGif(s.gifs[f], gif) || gif != s.pixels[f]) return false;
+    for (Decoder decoder : {&LzwDecode, &LzwDecodeReference}) {
+        Bitmap b(spec.width, spec.height, spec.depth);
+        if (b.Decode(record, table, spec.depth, decoder) != LZW_DECODED) return false;
+        for (int y = 0; y < spec.height; y++)
+            for (int x = 0; x < spec.width; x++)
+                if (b.Pixel(x, y, spec.depth) != pixels[static_cast<size_t>(y) * spec.width + x]) return false;
     }
-    return true;
+    std::vector<uint8_t> gif(pixels.size());
+    return DecodeGif(gifFile, gif) && gif == pixels;
+}
+
+// The set's frames as our records and as GIF files, each checked once; the
+// pixels are not kept.
+FrameSet MakeSet(const SetSpec& spec)
+{
+    FrameSet s;
+    s.width = spec.width;
+    s.height = spec.height;
+    s.depth = spec.depth;
+    FrameMaker make = spec.maker(spec.width, spec.height, spec.frames);
+    for (int f = 0; f < spec.frames; f++) {
+        std::vector<uint8_t> pixels = make(f);
+        s.records.push_back(film_writer::FrameRecord(film_writer::PackPixels(pixels, spec.width, spec.height, spec.depth)));
+        s.gifs.push_back(EncodeGif(pixels, spec.width, spec.height, spec.depth));
+        s.good = s.good && Decodes(spec, pixels, s.records.back(), s.gifs.back());
+        s.codes += CountCodes(s.records.back());
+    }
+    return s;
+}
+
+const FrameSet& SetOf(const SetSpec& spec)
+{
+    static std::map<std::string, FrameSet> sets;
+    auto it = sets.find(spec.name);
+    if (it == sets.end()) it = sets.emplace(spec.name, MakeSet(spec)).first;
+    return it->second;
 }
 
 void Sizes(benchmark::State& state, const FrameSet& s, bool gif)
 {
     size_t compressed = 0;
-    for (size_t f = 0; f < s.pixels.size(); f++) compressed += gif ? s.gifs[f].size() : s.records[f].size();
-    state.counters["compressed_bytes_per_frame"] = static_cast<double>(compressed) / static_cast<double>(s.pixels.size());
+    for (size_t f = 0; f < s.records.size(); f++) compressed += gif ? s.gifs[f].size() : s.records[f].size();
+    state.counters["compressed_bytes_per_frame"] = static_cast<double>(compressed) / static_cast<double>(s.records.size());
+    state.counters["frames"] = static_cast<double>(s.records.size());
 }
 
-void RunOurs(benchmark::State& state, const FrameSet& s, Decoder decoder)
+void RunOurs(benchmark::State& state, const SetSpec& spec, Decoder decoder)
 {
-    if (!Check(s)) {
+    const FrameSet& s = SetOf(spec);
+    if (!s.good) {
         state.SkipWithError("the frames do not decode back");
         return;
     }
@@ -294,25 +273,23 @@ void RunOurs(benchmark::State& state, const FrameSet& s, Decoder decoder)
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.Decode(s.records[f], table, s.depth, decoder));
         benchmark::ClobberMemory();
-        f = (f + 1) % s.records.size();
+        f = f + 1 == s.records.size() ? 0 : f + 1;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * b.rowBytes * b.rows);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * s.width * s.height);
     Sizes(state, s, false);
-    size_t codes = 0;
-    for (const auto& r : s.records) codes += CountCodes(r);
     double frames = static_cast<double>(s.records.size());
-    state.counters["bytes_per_code"] = frames * b.rowBytes * b.rows / static_cast<double>(codes);
-    state.counters["pixels_per_code"] = frames * s.width * s.height / static_cast<double>(codes);
+    state.counters["bytes_per_code"] = frames * b.rowBytes * b.rows / static_cast<double>(s.codes);
+    state.counters["pixels_per_code"] = frames * s.width * s.height / static_cast<double>(s.codes);
 }
 
-void BM_LzwDecode(benchmark::State& state, const FrameSet& (*set)()) { RunOurs(state, set(), &LzwDecode); }
-void BM_LzwDecodeReference(benchmark::State& state, const FrameSet& (*set)()) { RunOurs(state, set(), &LzwDecodeReference); }
+void BM_LzwDecode(benchmark::State& state, const SetSpec* spec) { RunOurs(state, *spec, &LzwDecode); }
+void BM_LzwDecodeReference(benchmark::State& state, const SetSpec* spec) { RunOurs(state, *spec, &LzwDecodeReference); }
 
-void BM_GifDecode(benchmark::State& state, const FrameSet& (*set)())
+void BM_GifDecode(benchmark::State& state, const SetSpec* spec)
 {
-    const FrameSet& s = set();
-    if (!Check(s)) {
+    const FrameSet& s = SetOf(*spec);
+    if (!s.good) {
         state.SkipWithError("the frames do not decode back");
         return;
     }
@@ -321,36 +298,42 @@ void BM_GifDecode(benchmark::State& state, const FrameSet& (*set)())
     for (auto _ : state) {
         benchmark::DoNotOptimize(DecodeGif(s.gifs[f], out));
         benchmark::ClobberMemory();
-        f = (f + 1) % s.gifs.size();
+        f = f + 1 == s.gifs.size() ? 0 : f + 1;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * s.width * s.height);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * s.width * s.height);
     Sizes(state, s, true);
 }
 
-const char* const kSets[] = {"cartoon_8bit_320x256", "noise_8bit_640x480", "lineart_1bit_640x480"};
-
-BENCHMARK_CAPTURE(BM_LzwDecode, cartoon_8bit_320x256, Cartoon);
-BENCHMARK_CAPTURE(BM_LzwDecodeReference, cartoon_8bit_320x256, Cartoon);
-BENCHMARK_CAPTURE(BM_GifDecode, cartoon_8bit_320x256, Cartoon);
-BENCHMARK_CAPTURE(BM_LzwDecode, noise_8bit_640x480, Noise);
-BENCHMARK_CAPTURE(BM_LzwDecodeReference, noise_8bit_640x480, Noise);
-BENCHMARK_CAPTURE(BM_GifDecode, noise_8bit_640x480, Noise);
-BENCHMARK_CAPTURE(BM_LzwDecode, lineart_1bit_640x480, LineArt);
-BENCHMARK_CAPTURE(BM_LzwDecodeReference, lineart_1bit_640x480, LineArt);
-BENCHMARK_CAPTURE(BM_GifDecode, lineart_1bit_640x480, LineArt);
+void Register()
+{
+    for (const SetSpec& spec : kSets) {
+        std::string set = spec.name;
+        benchmark::RegisterBenchmark(("BM_LzwDecode/" + set).c_str(), BM_LzwDecode, &spec);
+        benchmark::RegisterBenchmark(("BM_LzwDecodeReference/" + set).c_str(), BM_LzwDecodeReference, &spec);
+        benchmark::RegisterBenchmark(("BM_GifDecode/" + set).c_str(), BM_GifDecode, &spec);
+    }
+}
 
 void PrintRatios(const bench::MedianReporter& r)
 {
     std::printf("\nRatios of CPU time per frame (higher: LzwDecode faster)\n");
-    std::printf("%-24s %16s %16s %16s\n", "set", "giflib/LzwDecode", "giflib/reference", "reference/LzwDecode");
-    for (const char* set : kSets) {
-        double ours = r.Time(std::string("BM_LzwDecode/") + set);
-        double reference = r.Time(std::string("BM_LzwDecodeReference/") + set);
-        double gif = r.Time(std::string("BM_GifDecode/") + set);
+    std::printf("%-22s %16s %6s %8s %16s %19s\n", "set", "giflib/LzwDecode", "goal", "", "giflib/reference", "reference/LzwDecode");
+    for (const SetSpec& spec : kSets) {
+        std::string set = spec.name;
+        double ours = r.Time("BM_LzwDecode/" + set);
+        double reference = r.Time("BM_LzwDecodeReference/" + set);
+        double gif = r.Time("BM_GifDecode/" + set);
         auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
         if (ours == 0 && reference == 0 && gif == 0) continue;
-        std::printf("%-24s %15.2fx %15.2fx %18.2fx\n", set, ratio(gif, ours), ratio(gif, reference), ratio(reference, ours));
+        char goal[16] = "-";
+        const char* verdict = "";
+        if (spec.goal > 0) {
+            std::snprintf(goal, sizeof goal, "%.1fx", spec.goal);
+            if (ours > 0 && gif > 0) verdict = ratio(gif, ours) >= spec.goal ? "met" : "not met";
+        }
+        std::printf("%-22s %15.2fx %6s %8s %15.2fx %18.2fx\n", set.c_str(), ratio(gif, ours), goal, verdict, ratio(gif, reference),
+                    ratio(reference, ours));
     }
 }
 
@@ -358,6 +341,7 @@ void PrintRatios(const bench::MedianReporter& r)
 
 int main(int argc, char** argv)
 {
+    Register();
     bench::MedianReporter reporter;
     if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
     PrintRatios(reporter);

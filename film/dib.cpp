@@ -76,6 +76,10 @@ void CDib::Create(int16_t cxSource, int16_t cySource, int16_t cxDisplay, int16_t
     std::memcpy(m_pInfo, &bi, kHeaderBytes);
     UpdateColors();
     m_pBits = reinterpret_cast<BYTE*>(m_pInfo) + kHeaderBytes + 4 * slots;
+    // The rows start as all zero bits: colour index 0 in a palette bitmap
+    // (the film's first colour), black in a deeper one. A frame that cannot
+    // be decoded then shows that, never what the memory held before.
+    std::memset(m_pBits, 0, bi.biSizeImage);
 }
 
 // CDib::Release

@@ -17,8 +17,9 @@ public:
     CDib& operator=(const CDib&) = delete;
 
     // Builds the block; any block held before is released first. A source
-    // width or height of 0 is taken as 1. When the block cannot be allocated
-    // the bitmap stays empty (m_pBits null).
+    // width or height of 0 is taken as 1. The rows start as all zero bits
+    // (colour index 0). When the block cannot be allocated the bitmap stays
+    // empty (m_pBits null).
     void Create(int16_t cxSource, int16_t cySource, int16_t cxDisplay, int16_t cyDisplay, WORD depth,
                 CColorTable* colorTable);
     // Frees the block; m_nWidth and m_nHeight keep their values.

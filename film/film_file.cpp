@@ -10,15 +10,30 @@ constexpr DWORD kChunkHeaderBytes = 8;
 }  // namespace
 
 // ReadFilmFile
+// A file larger than FILM_MAX_FILE_BYTES is not read: it gives an empty
+// block, which is no film. A file that delivers less than its reported
+// length (as those under /proc and /sys do) gives a block of what it
+// delivered, so that nothing unread is ever taken for the film.
 HGLOBAL ReadFilmFile(const char* path)
 {
     CFile file(path, CFile::modeRead | CFile::shareDenyWrite);
     DWORD length = file.GetLength();
+    if (length > FILM_MAX_FILE_BYTES) return GlobalAlloc(GMEM_MOVEABLE, 0);
     HGLOBAL hImage = GlobalAlloc(GMEM_MOVEABLE, length);
     if (!hImage) return nullptr;
     if (length > 0) {
         void* p = GlobalLock(hImage);
-        file.ReadHuge(p, length);
+        DWORD read = file.ReadHuge(p, length);
+        if (read < length) {
+            HGLOBAL hRead = GlobalAlloc(GMEM_MOVEABLE, read);
+            if (hRead && read > 0) {
+                std::memcpy(GlobalLock(hRead), p, read);
+                GlobalUnlock(hRead);
+            }
+            GlobalUnlock(hImage);
+            GlobalFree(hImage);
+            return hRead;
+        }
         GlobalUnlock(hImage);
     }
     return hImage;

@@ -7,10 +7,18 @@
 
 #include "platform/afx.h"
 
-// Reads the whole file into one new movable block of exactly the file's
-// length, unlocked; the block belongs to the caller. An empty file gives a
-// block of size 0. A file that cannot be opened raises CFileException, which
-// passes to the caller; a file too large to hold in memory gives NULL.
+// The largest film file that is read. Sizes and offsets in a film are 32
+// bits, so the format itself ends short of 4 GiB; a film is held in memory
+// twice while it loads (the file and its "ACEF" copy), which this bound
+// keeps within 2 GiB.
+constexpr DWORD FILM_MAX_FILE_BYTES = 1u << 30;  // 1 GiB
+
+// Reads the whole file into one new movable block of the file's length (or
+// of what the file delivered, when that is less), unlocked; the block
+// belongs to the caller. An empty file, and one larger than
+// FILM_MAX_FILE_BYTES, gives a block of size 0. A file that cannot be
+// opened raises CFileException, which passes to the caller; a file too
+// large to hold in memory gives NULL.
 HGLOBAL ReadFilmFile(const char* path);
 
 // Finds the first chunk with the tag. TRUE with the payload's address and

@@ -95,8 +95,25 @@ void AppendU32(std::vector<uint8_t>& out, uint32_t v);
 
 std::vector<uint8_t> WriteFilm(const FilmDesc& desc);
 
+// A film written out a frame record at a time, by a writer that does not
+// hold all its frames: FilmStart, then the records, then FilmEnd, with
+// AcefChunkLength put at kAcefLengthOffset (little-endian, 32 bits) once
+// the records are known, give the bytes of WriteFilm for the desc with
+// those frames. The desc's own frames are not written.
+constexpr size_t kAcefLengthOffset = 4;
+std::vector<uint8_t> AcefHeader(const FilmDesc& desc);  // the "ACEF" payload up to the first record
+std::vector<uint8_t> FilmStart(const FilmDesc& desc);   // the "ACEF" tag, a length of 0, the header
+uint64_t AcefChunkLength(const FilmDesc& desc, uint64_t recordBytes);
+std::vector<uint8_t> FilmEnd(const FilmDesc& desc, uint64_t recordBytes);  // the terminating zero, padding, the other chunks
+
 // What keeps the desc from making a film that loads and fills every frame,
 // or "" when nothing does.
 std::string FilmDescProblem(const FilmDesc& desc);
+// The same for everything but the frames, for a writer that writes them
+// one at a time.
+std::string HeaderProblem(const FilmDesc& desc);
+// The bytes of each frame of the desc (see frames above), 0 for a size
+// that makes no film.
+size_t FrameBytes(const FilmDesc& desc);
 
 }  // namespace film_writer

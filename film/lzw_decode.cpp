@@ -15,20 +15,31 @@
 //
 // Nothing may be written before the whole stream has been read and found
 // good, so there are two ways:
-// - a frame that compresses little (the image no larger than twice the code
-//   stream) is decoded as the codes are read, into a private buffer of the
-//   image's size, and copied into the rows at the end;
-// - any other frame is read first, noting each code and each entry's length;
-//   a second pass then copies straight into the rows, piece by piece where
-//   a string crosses a row's end, and from the chain of codes where it
-//   starts before the image (whose first bytes are not kept anywhere when
-//   the stream is longer than the image).
+// - the first decodes as the codes are read, into a private buffer of the
+//   image's size, and copies it into the rows at the end. It is taken when
+//   that buffer is at most 64 times the code stream, which holds for any
+//   frame but the most compressed ones;
+// - the second reads first, noting each code and each entry's length; a
+//   second pass then copies straight into the rows, piece by piece where a
+//   string crosses a row's end, and from the chain of codes where it starts
+//   before the image (whose first bytes are not kept anywhere when the
+//   stream is longer than the image).
 // The first way gives up, for the second, on a stream longer than the image,
-// and when there is no memory for the copy.
+// and when there is no memory for its buffer.
 //
-// The film's pixel order within a byte becomes the bitmap's by a table
-// lookup: on each literal in the second way, which copies bytes already
-// turned, and row by row at the end of the first.
+// Reading is the larger part of the work. Codes of one width go through a
+// lean loop made for that width, which takes as many codes from one 8-byte
+// load as fit in its 57 bits, each with constant shifts, and leaves
+// anything out of the ordinary (the end code, a bad code, the table's end,
+// the stream's last bytes) to a path that checks everything, one code at a
+// time. The first way keeps each entry's place (offset and length) as soon
+// as the code before it has been copied, so that no code waits for another,
+// and copies short strings without looking for the image's end, which it
+// checks once per load instead.
+//
+// The film's pixel order within a byte becomes the bitmap's on the
+// literals alone: every string is made of them, so both ways copy bytes
+// already turned.
 //
 // The memory each way takes is in lzw_decode.h.
 #include "film/lzw_decode.h"
@@ -55,12 +66,14 @@ constexpr DWORD kFirstFreeCode = 257;
 constexpr DWORD kNamedCodes = 0x10000;  // a code must fit 16 bits
 constexpr unsigned kSkippedBits = 9;
 constexpr unsigned kFirstWidth = 9;
+constexpr unsigned kWidestLean = 24;       // wider codes go one at a time
+constexpr unsigned kLoadBits = 57;         // bits of an 8-byte load past any bit offset
 constexpr DWORD kRecordHeaderBytes = 4;
-constexpr DWORD kChunk = 16;                 // bytes moved at a time by a copy
-constexpr uint64_t kLinearImagePerStreamByte = 2;
-constexpr WORD kGaveUp = 0xFFFF;             // not a result: the first way gave up
+constexpr DWORD kChunk = 16;               // bytes moved at a time by a copy
+constexpr uint64_t kBufferPerStreamByte = 64;  // the first way's buffer, at most
+constexpr WORD kGaveUp = LZW_FIRST_WAY_GAVE_UP;  // not a result of LzwDecode
 
-DWORD Span(DWORD length) { return (length + kChunk - 1) & ~(kChunk - 1); }
+DWORD RoundedUp(DWORD length) { return (length + kChunk - 1) & ~(kChunk - 1); }
 
 void Copy16(BYTE* d, const BYTE* s)
 {
@@ -73,10 +86,10 @@ void Copy16(BYTE* d, const BYTE* s)
 // The bytes that matter never overlap: the source's first length bytes end
 // at or before d, but for a code naming the entry being made, whose last
 // byte, the source's first, is put in afterwards.
-void CopyChunks(BYTE* d, const BYTE* s, DWORD length, bool selfNamed)
+void CopyChunks(BYTE* d, const BYTE* s, size_t length, bool selfNamed)
 {
     Copy16(d, s);
-    for (DWORD i = kChunk; i < length; i += kChunk) Copy16(d + i, s + i);
+    for (size_t i = kChunk; i < length; i += kChunk) Copy16(d + i, s + i);
     if (selfNamed) d[length - 1] = *s;
 }
 
@@ -112,7 +125,7 @@ void CopyEnds(BYTE* d, const BYTE* s, DWORD n)
 
 // A film byte in the bitmap's pixel order (the film's leftmost pixel is in
 // the least significant bits, the bitmap's in the most significant ones); a
-// 2-bit byte follows the same rule. Deeper pixels are whole bytes.
+// 2-bit byte follows the same rule. Other depths keep their bytes.
 using OrderTable = std::array<BYTE, 256>;
 
 constexpr OrderTable MakeOrderTable(unsigned depth)
@@ -172,38 +185,45 @@ struct CodeStream {
     }
 };
 
-// Reads the codes and hands each data code to step, with next (257 + the
-// code's number: the code reads entries below next - 1 and completes entry
-// next - 1), whether the code is next - 1 itself, and, as a template
-// argument, whether next is still a 16-bit code. Returns LZW_DECODED after
-// the end code, a failure, or kGaveUp when step says so; codesRead, the
-// number of data codes. maxNext: the table has room for codes below it.
+// Reads the codes and hands each data code to the step. Returns
+// LZW_DECODED after the end code, a failure, or kGaveUp when the step gives
+// up; codesRead, the number of data codes. maxNext: the table has room for
+// codes below it.
 //
-// Codes of one width that fit the table and can be fetched with one load go
-// through a lean loop, which hands anything else (the end code, a bad code,
-// the table's end, the stream's end) to the full checks, one code at a time.
-template <bool kNamed, class Step>
-DWORD ReadRun(CodeStream& in, unsigned width, DWORD next, DWORD count, Step& outer, bool& gaveUp)
+// A step offers the lean loop, Run<kWidth> (9 to kWidestLean bits), and
+// Take for one code at a time:
+//   DWORD Run<kWidth>(CodeStream& in, DWORD next, DWORD count, bool& gaveUp)
+// takes up to count codes of kWidth bits (next: 257 + the first one's
+// number), reading in.bit on while a code starts before in.fastEnd, and
+// returns the next code's next. It stops at any code that needs more than
+// it checks (the end code among them), or sets gaveUp.
+//   bool Take<kNamed>(DWORD code, DWORD next, bool selfNamed)
+// takes a code that has passed every check: code < next, selfNamed when
+// code = next - 1, the code completes entry next - 1; kNamed, whether next
+// is still a 16-bit code. False: the step gives up.
+template <class Step>
+DWORD ReadRun(CodeStream& in, unsigned width, DWORD next, DWORD count, Step& step, bool& gaveUp)
 {
-    Step step = outer;  // kept in registers
-    const BYTE* bytes = in.bytes;
-    DWORD mask = (1u << width) - 1;
-    uint64_t bit = in.bit;
-    DWORD stop = next + count;
-    for (; next != stop; next++) {
-        DWORD code = static_cast<DWORD>(Load64(bytes + (bit >> 3)) >> (bit & 7)) & mask;
-        // Codes from next on are not made yet; beyond 65535 none can be
-        // named.
-        if (code >= (kNamed ? next : kNamedCodes) || code == kEndCode) break;
-        if (!step.template Take<kNamed>(code, next, code == next - 1)) {
-            gaveUp = true;
-            break;
-        }
-        bit += width;
+    static_assert(kWidestLean == 24);
+    switch (width) {
+    case 9: return step.template Run<9>(in, next, count, gaveUp);
+    case 10: return step.template Run<10>(in, next, count, gaveUp);
+    case 11: return step.template Run<11>(in, next, count, gaveUp);
+    case 12: return step.template Run<12>(in, next, count, gaveUp);
+    case 13: return step.template Run<13>(in, next, count, gaveUp);
+    case 14: return step.template Run<14>(in, next, count, gaveUp);
+    case 15: return step.template Run<15>(in, next, count, gaveUp);
+    case 16: return step.template Run<16>(in, next, count, gaveUp);
+    case 17: return step.template Run<17>(in, next, count, gaveUp);
+    case 18: return step.template Run<18>(in, next, count, gaveUp);
+    case 19: return step.template Run<19>(in, next, count, gaveUp);
+    case 20: return step.template Run<20>(in, next, count, gaveUp);
+    case 21: return step.template Run<21>(in, next, count, gaveUp);
+    case 22: return step.template Run<22>(in, next, count, gaveUp);
+    case 23: return step.template Run<23>(in, next, count, gaveUp);
+    case 24: return step.template Run<24>(in, next, count, gaveUp);
+    default: return next;
     }
-    in.bit = bit;
-    outer = step;
-    return next;
 }
 
 template <class Step>
@@ -214,12 +234,9 @@ WORD ReadCodes(CodeStream& in, DWORD maxNext, Step& step, DWORD* codesRead)
         // width = bit length of next - 1; it grows once next - 1 reaches 2^width.
         unsigned width = static_cast<unsigned>(std::bit_width(next - 1));
         uint64_t last = std::min<uint64_t>(1ull << width, maxNext);
-        uint64_t count = next <= last ? last - next + 1 : 0;
-        // Codes are at most 32 bits wide: a bound with no division.
-        count = in.bit < in.fastEnd ? std::min(count, (in.fastEnd - in.bit) / 32) : 0;
+        DWORD count = next <= last ? static_cast<DWORD>(last - next + 1) : 0;
         bool gaveUp = false;
-        next = width <= 16 ? ReadRun<true>(in, width, next, static_cast<DWORD>(count), step, gaveUp)
-                           : ReadRun<false>(in, width, next, static_cast<DWORD>(count), step, gaveUp);
+        next = ReadRun(in, width, next, count, step, gaveUp);
         if (gaveUp) return kGaveUp;
         *codesRead = next - kFirstFreeCode;
 
@@ -241,66 +258,186 @@ WORD ReadCodes(CodeStream& in, DWORD maxNext, Step& step, DWORD* codesRead)
     }
 }
 
+// The shape of the lean loops: whole loads of kLoadBits / kWidth codes
+// while they last, then single codes; take(code, next) takes a code, or
+// says no. Codes up to 16 bits can name the entries not yet
+// made, which take turns away; wider codes cannot name an entry, and those
+// of 65536 and up are turned away here. Returns the next code's next;
+// code, the code turned away (kEndCode when none was).
+template <unsigned kWidth, class TakeCode, class AfterLoad>
+[[gnu::always_inline]] inline DWORD LeanRun(CodeStream& in, DWORD first, DWORD count, size_t& code, TakeCode take,
+                                            AfterLoad afterLoad)
+{
+    constexpr unsigned kPerLoad = kLoadBits / kWidth;
+    constexpr size_t kMask = (size_t{1} << kWidth) - 1;
+    const BYTE* const bytes = in.bytes;
+    const uint64_t fastEnd = in.fastEnd;
+    uint64_t bit = in.bit;
+    size_t next = first;
+    const size_t stop = next + count;
+    code = kEndCode;
+    while (stop - next >= kPerLoad && bit < fastEnd) {
+        uint64_t v = Load64(bytes + (bit >> 3)) >> (bit & 7);
+#pragma GCC unroll 8
+        for (unsigned k = 0; k < kPerLoad; k++) {
+            code = static_cast<size_t>(v >> (k * kWidth)) & kMask;
+            if ((kWidth > 16 && code >= kNamedCodes) || !take(code, next)) [[unlikely]] {
+                bit += k * kWidth;
+                goto leave;
+            }
+            next++;
+        }
+        bit += kPerLoad * kWidth;
+        if (!afterLoad()) [[unlikely]] goto leave;
+    }
+    while (next != stop && bit < fastEnd) {
+        code = static_cast<size_t>(Load64(bytes + (bit >> 3)) >> (bit & 7)) & kMask;
+        if ((kWidth > 16 && code >= kNamedCodes) || !take(code, next)) goto leave;
+        next++;
+        bit += kWidth;
+        if (!afterLoad()) goto leave;
+    }
+    code = kEndCode;
+leave:
+    in.bit = bit;
+    return static_cast<DWORD>(next);
+}
+
 // ---- the first way: decoding as the codes are read -----------------------
 
-// out points at the image's first byte in a private buffer; the 256 byte
-// values and a chunk of slack stand before it, so that a literal is a copy.
+// The output is a private buffer: the 256 byte values, a chunk of zeros,
+// the image and some slack, so that a literal is a copy like any other code
+// and a copy may move whole chunks. Offsets count from the buffer's start.
 //
-// starts[257 + j] is the offset from out of code j's first byte, which is
-// where entry 257 + j's string starts; it ends with code j + 1's first
-// byte, so its length is starts[258 + j] - starts[257 + j] + 1. A literal's
-// "start" is its byte before out and its length comes out as 1 with the
-// same rule minus the 1, as starts[256] is one past the literals.
-constexpr DWORD kLiteralsBefore = 256 + kChunk;
+// Each entry's string stands in the output: Span::from is the offset of its
+// first byte and Span::length its length. Entry K (K >= 257) starts where
+// the code numbered K - 257 started and is one byte longer, whichever code
+// comes after: it is noted as soon as that code has been copied.
+constexpr DWORD kImageAt = 256 + kChunk;
+
+// A string of up to a chunk is copied without a look at the image's end:
+// the lean loop looks once per load and the single codes once each, so that
+// the output runs at most this far past the image.
+constexpr size_t kSlack = 128;
+static_assert(kSlack >= kChunk * (kLoadBits / kFirstWidth + 1));
+
+struct Span {
+    uint32_t from;
+    uint32_t length;
+};
+
+// The literals' places. The end code's length is longer than any image, so
+// that the look for the image's end catches the end code as well; no entry
+// 256 is ever made.
+constexpr uint32_t kEndCodeLength = 0x80000000u;
+
+constexpr std::array<Span, 257> MakeLiteralPlaces()
+{
+    std::array<Span, 257> places{};
+    for (unsigned i = 0; i < 256; i++) places[i] = {i, 1};
+    places[256] = {0, kEndCodeLength};
+    return places;
+}
+constexpr std::array<Span, 257> kLiteralPlaces = MakeLiteralPlaces();
 
 struct DecodeStep {
-    int32_t* starts;
     BYTE* out;
-    DWORD at;    // bytes decoded
-    DWORD room;  // the image's bytes
+    Span* places;
+    size_t at;   // where the next code's string goes
+    size_t end;  // the image's end
+
+    // Copies the code's string; false when it is a long one that does not
+    // fit in the image (which the end code never does).
+    [[gnu::always_inline]] bool Copy(size_t code, bool selfNamed)
+    {
+        size_t from = places[code].from, n = places[code].length;
+        if (n > kChunk || selfNamed) [[unlikely]] {
+            if (at + n > end) return false;
+            CopyChunks(out + at, out + from, n, selfNamed);
+        } else {
+            Copy16(out + at, out + from);
+        }
+        at += n;
+        return true;
+    }
+    // The entry made after the code just copied, whose string started at
+    // before.
+    [[gnu::always_inline]] void Note(size_t next, size_t before)
+    {
+        places[next] = {static_cast<uint32_t>(before), static_cast<uint32_t>(at - before + 1)};
+    }
+    bool Fits() const { return at <= end; }
 
     template <bool kNamed>
     bool Take(DWORD code, DWORD next, bool selfNamed)
     {
-        if constexpr (kNamed) starts[next] = static_cast<int32_t>(at);
-        int32_t from = starts[code];
-        DWORD length = static_cast<DWORD>(starts[size_t{code} + 1] - from) + (code > kEndCode);
-        DWORD end = at + length;
-        if (end > room) return false;  // the stream is longer than the image
-        CopyChunks(out + at, out + from, length, selfNamed);
-        at = end;
+        size_t before = at;
+        if (!Copy(code, selfNamed) || !Fits()) return false;
+        if constexpr (kNamed) Note(next, before);
         return true;
+    }
+
+    template <unsigned kWidth>
+    [[gnu::noinline]] DWORD Run(CodeStream& in, DWORD next, DWORD count, bool& gaveUp)
+    {
+        DecodeStep s = *this;  // kept in registers
+        size_t code;
+        next = LeanRun<kWidth>(
+            in, next, count, code,
+            [&s](size_t c, size_t n) [[gnu::always_inline]] {
+                size_t before = s.at;
+                if constexpr (kWidth <= 16) {
+                    // From the entry being made on: that one is taken here,
+                    // apart, so that the others do not wait for it; any
+                    // later one, undefined, is left to the full checks.
+                    if (c >= n - 1) [[unlikely]] {
+                        if (c != n - 1 || !s.Copy(c, true)) return false;
+                    } else if (!s.Copy(c, false)) {
+                        return false;
+                    }
+                    s.Note(n, before);
+                    return true;
+                } else {
+                    return s.Copy(c, false);
+                }
+            },
+            [&s] { return s.Fits(); });
+        // The end code and codes beyond the entry being made are read again
+        // with every check; any other code turned away is a string past the
+        // image's end.
+        if (!s.Fits() || (code != kEndCode && code < next && code < kNamedCodes)) gaveUp = true;
+        *this = s;
+        return next;
     }
 };
 
-WORD DecodeInOnePass(CodeStream in, DWORD maxNext, DWORD entryCount, DWORD imageBytes, BYTE* top, ptrdiff_t step,
-                     DWORD rowBytes, WORD rows, const OrderTable& order, bool reorder)
+// The rows from the decoded image.
+void PutRows(const BYTE* image, BYTE* top, ptrdiff_t step, DWORD rowBytes, WORD rows)
 {
-    std::unique_ptr<int32_t[]> starts(new (std::nothrow) int32_t[entryCount + 1]);
-    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[kLiteralsBefore + imageBytes + kChunk]);
-    if (!starts || !buffer) return kGaveUp;  // the second way needs no copy of the image
-    BYTE* out = buffer.get() + kLiteralsBefore;
-    for (DWORD i = 0; i <= 256; i++) {
-        buffer[i] = static_cast<BYTE>(i);
-        starts[i] = static_cast<int32_t>(i) - static_cast<int32_t>(kLiteralsBefore);
-    }
-    std::memset(buffer.get() + 256, 0, kChunk);
+    for (WORD r = 0; r < rows; r++) CopyExact(top + r * step, image + static_cast<size_t>(r) * rowBytes, rowBytes);
+}
 
-    DecodeStep s{starts.get(), out, 0, imageBytes};
+WORD DecodeInOnePass(CodeStream in, DWORD maxNext, DWORD entryCount, DWORD imageBytes, BYTE* top, ptrdiff_t step,
+                     DWORD rowBytes, WORD rows, WORD depth)
+{
+    // One block: the output, then the places, one more than the entries
+    // (the entry after the last code is noted too).
+    size_t placesAt = (kImageAt + size_t{imageBytes} + kSlack + alignof(Span) - 1) & ~(alignof(Span) - 1);
+    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[placesAt + sizeof(Span) * (size_t{entryCount} + 1)]);
+    if (!block) return kGaveUp;  // the second way needs no copy of the image
+    Span* places = reinterpret_cast<Span*>(block.get() + placesAt);
+    std::memcpy(places, kLiteralPlaces.data(), sizeof kLiteralPlaces);
+    // Every string is made of literals: with the literals in the bitmap's
+    // pixel order, so is the whole image.
+    std::memcpy(block.get(), OrderFor(depth).data(), 256);
+    std::memset(block.get() + 256, 0, kChunk);
+
+    DecodeStep s{block.get(), places, kImageAt, kImageAt + size_t{imageBytes}};
     DWORD codes;
     WORD result = ReadCodes(in, maxNext, s, &codes);
-    if (result != LZW_DECODED) return result;
-    if (s.at < imageBytes) return LZW_STREAM_TOO_SHORT;
-
-    for (WORD r = 0; r < rows; r++) {
-        BYTE* d = top + r * step;
-        const BYTE* from = out + static_cast<size_t>(r) * rowBytes;
-        if (reorder) {
-            for (DWORD i = 0; i < rowBytes; i++) d[i] = order[from[i]];
-        } else {
-            std::memcpy(d, from, rowBytes);
-        }
-    }
+    if (result != LZW_DECODED) return result;  // kGaveUp among them
+    if (s.at < s.end) return LZW_STREAM_TOO_SHORT;
+    PutRows(block.get() + kImageAt, top, step, rowBytes, rows);
     return LZW_DECODED;
 }
 
@@ -316,7 +453,7 @@ struct IndexStep {
     DWORD before;  // the previous code's entry
 
     template <bool kNamed>
-    bool Take(DWORD code, DWORD next, bool)
+    [[gnu::always_inline]] bool Take(DWORD code, DWORD next, bool)
     {
         if constexpr (kNamed) entries[next - 1] = before + 1;
         DWORD e = entries[code];
@@ -325,6 +462,22 @@ struct IndexStep {
         decoded += e & 0xFFFF;
         before = e;
         return true;
+    }
+
+    template <unsigned kWidth>
+    [[gnu::noinline]] DWORD Run(CodeStream& in, DWORD next, DWORD count, bool&)
+    {
+        IndexStep s = *this;  // kept in registers
+        size_t code;
+        next = LeanRun<kWidth>(
+            in, next, count, code,
+            [&s](size_t c, size_t n) [[gnu::always_inline]] {
+                if (c >= n || c == kEndCode) return false;
+                return s.template Take<(kWidth <= 16)>(static_cast<DWORD>(c), static_cast<DWORD>(n), false);
+            },
+            [] { return true; });
+        *this = s;
+        return next;
     }
 };
 
@@ -464,7 +617,7 @@ WORD DecodeInTwoPasses(CodeStream in, DWORD maxNext, DWORD entryCount, uint64_t 
                 // Within a row, source and destination. With room for whole
                 // chunks, the bytes past the string are rewritten by the
                 // codes that follow.
-                if (Span(length) <= fit) {
+                if (RoundedUp(length) <= fit) {
                     CopyChunks(d, s, length, selfNamed);
                 } else {
                     CopyExact(d, s, selfNamed ? length - 1 : length);
@@ -545,9 +698,9 @@ DWORD LzwTableSize(LONG recordSize)
     return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(bytes);
 }
 
-// LzwDecode
-WORD LzwDecode(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table,
-               DWORD tableBytes, WORD depth)
+// LzwDecodeTakingWay
+WORD LzwDecodeTakingWay(LzwWay way, const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table,
+                        DWORD tableBytes, WORD depth)
 {
     LONG rowBytes = std::abs(static_cast<LONG>(rowStep)) - rowPad;
     if (rowBytes < 0) return LZW_BAD_LAYOUT;
@@ -564,12 +717,20 @@ WORD LzwDecode(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE
     uint64_t streamCodes = in.bits > kSkippedBits ? (in.bits - kSkippedBits) / kFirstWidth : 0;
     DWORD entryCount = static_cast<DWORD>(std::min<uint64_t>({maxNext, kFirstFreeCode + streamCodes, kNamedCodes}));
 
-    const OrderTable& order = OrderFor(depth);
-    if (imageBytes > 0 && imageBytes <= kLinearImagePerStreamByte * streamBytes) {
+    bool first = way == LzwWay::First || (way == LzwWay::Chosen && imageBytes <= kBufferPerStreamByte * streamBytes);
+    if (imageBytes == 0) first = false;  // nothing to copy: the second way only reads
+    if (first) {
         WORD result = DecodeInOnePass(in, maxNext, entryCount, static_cast<DWORD>(imageBytes), top, rowStep,
-                                      static_cast<DWORD>(rowBytes), rows, order, &order != &kOrder8);
-        if (result != kGaveUp) return result;
+                                      static_cast<DWORD>(rowBytes), rows, depth);
+        if (result != kGaveUp || way == LzwWay::First) return result;
     }
     return DecodeInTwoPasses(in, maxNext, entryCount, imageBytes, top, rowStep, static_cast<DWORD>(rowBytes), rows,
-                             table, order);
+                             table, OrderFor(depth));
+}
+
+// LzwDecode
+WORD LzwDecode(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table,
+               DWORD tableBytes, WORD depth)
+{
+    return LzwDecodeTakingWay(LzwWay::Chosen, record, rowStep, rowPad, rows, top, table, tableBytes, depth);
 }

@@ -42,16 +42,29 @@ DWORD LzwTableSize(LONG recordSize);
 //
 // Gives the same result and the same bytes as LzwDecodeReference, producing
 // the image front to back with block copies. Private memory, for a record
-// whose stream can hold n codes (((size - 4) x 8 - 9) / 9) and
-// e = min(n + 258, 65537):
-// - a frame whose image is at most twice its code stream: 4e bytes, and a
-//   copy of the image (so at most twice the record's size) + 288 bytes;
+// of size bytes whose stream (size - 4 bytes) can hold n codes
+// (((size - 4) x 8 - 9) / 9) and e = min(n + 258, 65537):
+// - a frame whose image is at most 64 times its code stream: a copy of the
+//   image (so at most 64 (size - 4) bytes) + 8e + 408 bytes;
 // - any other frame, and one whose stream turns out longer than its image:
 //   12e bytes, the work table holding the codes (2 bytes each).
-// So at most 12 (n + 258) bytes and never more than 768 KiB, plus the copy
-// of the image, at most twice the record's size.
+// Both are bounded by the record's size, whatever the image's (the second
+// never more than 768 KiB); the first way hands its memory back before the
+// second starts.
 WORD LzwDecode(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table,
                DWORD tableBytes, WORD depth);
+
+// LzwDecode taking the way a test asks for. LzwWay::Chosen is LzwDecode;
+// LzwWay::Second reads first and then copies into the rows, with the same
+// results and bytes; LzwWay::First decodes into a private copy of the image
+// whatever the sizes (an image of no bytes still takes the second way, which
+// only reads the codes), and where LzwDecode would hand over to the second way
+// (a stream longer than the image, no memory for the copy) it returns
+// LZW_FIRST_WAY_GAVE_UP, having written nothing.
+enum class LzwWay { Chosen, First, Second };
+constexpr WORD LZW_FIRST_WAY_GAVE_UP = 0xFFFF;
+WORD LzwDecodeTakingWay(LzwWay way, const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table,
+                        DWORD tableBytes, WORD depth);
 
 // The reference decoder, in two passes over the work table: the forward pass
 // reads the codes and builds the dictionary, every slot both an entry and a

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,26 @@ FilmDesc Film(int depth, int w, int h, int frames)
                 pixels[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(square ? colors - 1 : (x / 3 + y / 5) % colors);
             }
         d.frames.push_back(PackPixels(pixels, w, h, depth));
+    }
+    return d;
+}
+
+// A film of random pixels: its frames compress so little that the decoder
+// takes them in one pass (the image at most 64 times the code stream). With
+// flat, every other frame is of one colour instead, which compresses more
+// than 64 times once it holds 16 KB or more and then takes the other way.
+FilmDesc NoiseFilm(int depth, int w, int h, int frames, bool flat, unsigned seed)
+{
+    FilmDesc d = Film(depth, w, h, frames);
+    std::mt19937 random(seed);
+    for (int f = 0; f < frames; f++) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
+        if (flat && f % 2 == 1) {
+            d.frames[static_cast<size_t>(f)] = PackPixels(pixels, w, h, depth);
+            continue;
+        }
+        for (auto& p : pixels) p = static_cast<uint8_t>(random() % (1u << depth));
+        d.frames[static_cast<size_t>(f)] = PackPixels(pixels, w, h, depth);
     }
     return d;
 }
@@ -113,6 +134,25 @@ int main(int argc, char** argv)
     saver("fast.bin", "50 moveto 10 10\n300 button left\n", 1 | 4, Film(4, 30, 20, 2));
     saver("bounce.bin", "20 deactivate\n2500 button right\n", 2 | 4, wide);
     saver("onebit.bin", "# nothing happens\n", 2, Film(1, 40, 30, 1));
+    // Frames that take each of the decoder's two ways, and a first frame
+    // drawn that cannot be decoded (the first step goes to frame 1).
+    auto saverRecords = [&](const std::string& name, const std::string& script, uint8_t settings, const FilmDesc& film,
+                            const std::vector<std::vector<uint8_t>>& records) {
+        std::vector<uint8_t> bytes(script.begin(), script.end());
+        for (char c : std::string("\n--\n")) bytes.push_back(static_cast<uint8_t>(c));
+        bytes.push_back(settings);
+        std::vector<uint8_t> image = JoinChunks(FilmChunks(film, records));
+        bytes.insert(bytes.end(), image.begin(), image.end());
+        Write(dir / "saver" / name, bytes);
+    };
+    saver("noise8.bin", "400 move 3 0\n1500 key a\n", 2, NoiseFilm(8, 32, 20, 3, false, 1));
+    saver("noise4.bin", "900 button left\n", 1, NoiseFilm(4, 30, 17, 3, false, 2));
+    saver("mixed.bin", "2000 key space\n", 4, NoiseFilm(8, 128, 128, 4, true, 3));
+    FilmDesc noisy = NoiseFilm(8, 24, 16, 3, false, 4);
+    std::vector<std::vector<uint8_t>> records = {RecordFromStream({0x00, 0x58, 0x02, 0x00, 0x00, 0x00}),
+                                                 RecordFromStream({0x00, 0x58, 0x02, 0x00, 0x00, 0x00})};
+    for (const auto& f : noisy.frames) records.push_back(FrameRecord(f));
+    saverRecords("badfirst.bin", "1200 key a\n", 0, noisy, records);
 
     Write(dir / "profile" / "settings.ini",
           std::string("\x01\x05") +

@@ -17,8 +17,10 @@
 //   windows     TopLevelShown, TopLevelHidden    user/window.cpp
 //   time        NowMicros, PollInput, WaitInput,
 //               SleepUntil                       user/message_queue.cpp
-//   cursor      CursorPos, WarpCursor,
-//               ShowCursorShape                  user/cursor.cpp
+//   cursor      CursorPos, CursorKnown, WarpCursor,
+//               ShowCursorShape                  user/cursor.cpp,
+//                                                user/input.cpp
+//   monitors    Monitors                         user/metrics.cpp
 //
 // Drivers hand input to the layer through platform/user/input.h, from
 // PollInput, WaitInput and SleepUntil only.
@@ -33,7 +35,9 @@
 //   chooser     ChooseFile                       user/common_dialogs.cpp
 //
 // Dialog drivers hand the user's actions to the layer through
-// platform/user/dialog_input.h, from WaitDialogInput and ChooseFile only.
+// platform/user/dialog_input.h, from WaitDialogInput and ChooseFile only;
+// a chooser asks the layer about the user's choice through its request's
+// accept before it closes.
 // The headless backend's dialog driver (backend/headless/
 // headless_dialogs.cpp) plays a script; the FLTK one (backend/fltk/
 // fltk_dialog_driver.cpp) shows real windows.
@@ -42,6 +46,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,10 +124,24 @@ public:
     // ---- cursor -------------------------------------------------------------
     // The cursor's position on the screen (not yet clamped).
     virtual void CursorPos(int& x, int& y) = 0;
+    // Whether CursorPos tells where the pointer really is. Where the system
+    // has no global pointer (Wayland), it is known only once the pointer
+    // has been seen over a window of the backend's; until then a window
+    // that appears makes no mouse move, and the first one seen is the
+    // program's first.
+    virtual bool CursorKnown() = 0;
     // Moves the cursor (already clamped to the screen).
     virtual void WarpCursor(int x, int y) = 0;
     // Shows this cursor; NULL hides it.
     virtual void ShowCursorShape(const CursorShape* shape) = 0;
+
+    // ---- monitors -----------------------------------------------------------
+    // Every monitor of the desktop, in the program's coordinates: the first
+    // is the program's screen, at (0, 0) with ScreenSize's size; each other
+    // one the backend covers with black while the program's window shows,
+    // and input over it is the program's. A backend whose screen is one
+    // window reports that window alone.
+    virtual void Monitors(std::vector<Rect>& monitors) = 0;
 };
 
 // Defined by the backend that the executable links.
@@ -189,6 +208,14 @@ struct FileChooserRequest {
     std::vector<Filter> filters;
     int filterIndex = 0;     // from 0
     bool mustExist = false;  // only an existing file may be chosen
+    // The layer's word on a choice, before the chooser closes: given what
+    // the user chose (as the chooser gives it), the full path that the
+    // chooser is to return, or "" with `problem` set to a message for the
+    // user when the choice cannot be taken (a path too long for the
+    // program's buffer, a file that must exist and does not). The chooser
+    // then shows the message and stays open. Not set: every choice is taken
+    // as it is.
+    std::function<std::string(const std::string& chosen, std::string& problem)> accept;
 };
 
 class DialogDriver {

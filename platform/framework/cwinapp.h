@@ -39,7 +39,7 @@ public:
     BOOL WriteProfileString(const char* section, const char* entry, const char* value);
 
     // The settings are never lost without a word: a profile write that
-    // fails is remembered (the first one's file and error), and the
+    // fails is remembered (the first one's error), and the
     // framework reports it in a message box, "The settings could not be
     // saved to PATH: REASON", once InitInstance has returned (so after the
     // configuration's OK and all its writes) and again when the program
@@ -66,7 +66,7 @@ public:
     // Start-up (startup.cpp): the command line from the arguments, joined
     // by single blanks, the profile name from the executable's name, and
     // the title (string 57344, else the executable's name) when the
-    // constructor got none.
+    // constructor got none; no profile write has failed yet.
     void InitFromArguments(int argc, char** argv);
 
 private:

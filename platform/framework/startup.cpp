@@ -22,6 +22,8 @@ CString AfxProfileNameFor(const char* modulePath)
 // CWinApp::InitFromArguments (framework)
 void CWinApp::InitFromArguments(int argc, char** argv)
 {
+    m_bProfileWriteFailed = FALSE;  // a new run has written nothing yet
+    m_bFailureToReport = FALSE;
     m_strCmdLine = host::CommandLine(argc, argv);
     m_lpCmdLine = m_strCmdLine;
 

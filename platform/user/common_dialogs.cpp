@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <strings.h>
 
 namespace user {
@@ -60,6 +61,30 @@ std::string Complete(std::string path, const std::string& ext)
     return path;
 }
 
+// The chooser's word for a choice that GetOpenFileName cannot return: the
+// completed path must fit the program's buffer (with its NUL), and a file
+// that must exist must exist.
+std::string Accept(const std::string& chosen, const std::string& ext, DWORD maxFile, bool mustExist, std::string& problem)
+{
+    problem.clear();
+    if (chosen.empty()) {
+        problem = "No file is chosen.";
+        return "";
+    }
+    std::string path = Complete(chosen, ext);
+    if (path.size() + 1 > maxFile) {
+        problem = "The file's path is " + std::to_string(path.size()) + " bytes long, and a path of at most " +
+                  std::to_string(maxFile - 1) + " bytes fits here.\n\nChoose a file whose path is shorter.";
+        return "";
+    }
+    std::error_code ec;
+    if (mustExist && !std::filesystem::is_regular_file(path, ec)) {
+        problem = "This file does not exist: " + path.substr(path.rfind('/') + 1) + "\n\nCheck its name and try again.";
+        return "";
+    }
+    return path;
+}
+
 BOOL Fail(DWORD error, const char* why)
 {
     g_error = error;
@@ -73,9 +98,11 @@ BOOL Fail(DWORD error, const char* why)
 
 // GetOpenFileName (common dialogs)
 // The chooser accepts a file that does not exist unless OFN_FILEMUSTEXIST
-// says otherwise. A path that does not fit nMaxFile fails with
-// FNERR_BUFFERTOOSMALL and the size it needs in lpstrFile's first two
-// bytes.
+// says otherwise. A choice whose full path does not fit nMaxFile is refused
+// in the chooser, with a message, and the chooser stays open (as Windows'
+// own refuses a name that is not valid); a backend that returns one all
+// the same fails with FNERR_BUFFERTOOSMALL and the size it needs in
+// lpstrFile's first two bytes.
 BOOL GetOpenFileName(LPOPENFILENAME ofn)
 {
     user::g_error = 0;
@@ -94,6 +121,16 @@ BOOL GetOpenFileName(LPOPENFILENAME ofn)
     int index = ofn->nFilterIndex ? static_cast<int>(ofn->nFilterIndex) - 1 : 0;
     request.filterIndex = index < static_cast<int>(request.filters.size()) ? index : 0;
     request.mustExist = (ofn->Flags & OFN_FILEMUSTEXIST) != 0;
+    std::string ext = user::DefaultExtension(ofn->lpstrDefExt);
+    DWORD maxFile = ofn->nMaxFile;
+    bool mustExist = request.mustExist;
+    request.accept = [ext, maxFile, mustExist](const std::string& chosen, std::string& problem) {
+        std::string path = user::Accept(chosen, ext, maxFile, mustExist, problem);
+        if (!problem.empty()) {
+            VTRACE(trace::Dialog, "ChooserRefused").Str("chosen", chosen).Str("problem", problem);
+        }
+        return path;
+    };
 
     std::string path;
     bool chosen = driver->ChooseFile(request, path) && !path.empty();
@@ -106,7 +143,8 @@ BOOL GetOpenFileName(LPOPENFILENAME ofn)
             .Bool("result", false);
         return FALSE;
     }
-    std::string ext = user::DefaultExtension(ofn->lpstrDefExt);
+    // A chooser that took the choice as it was still gets it completed, and
+    // one too long for the buffer fails as Windows fails it.
     path = user::Complete(path, ext);
     if (path.size() + 1 > ofn->nMaxFile) {
         if (ofn->nMaxFile >= 2) {

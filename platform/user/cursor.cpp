@@ -121,9 +121,7 @@ void TraceCursor(trace::Event& e, const char* key, const Cursor* c)
 void CursorPosition(int& x, int& y)
 {
     backend::Get().CursorPos(x, y);
-    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    x = x < 0 ? 0 : x >= w ? w - 1 : x;
-    y = y < 0 ? 0 : y >= h ? h - 1 : y;
+    ClampToDesktop(x, y);
 }
 
 void ResetCursor()
@@ -194,12 +192,13 @@ BOOL GetCursorPos(LPPOINT point)
 }
 
 // SetCursorPos (user)
+// The cursor goes to the nearest point of a monitor: with monitors beside
+// the screen, positions beyond its edges are theirs.
 BOOL SetCursorPos(int x, int y)
 {
     VTRACE(trace::Cursor, "SetCursorPos").Int("x", x).Int("y", y);
-    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    int cx = x < 0 ? 0 : x >= w ? w - 1 : x;
-    int cy = y < 0 ? 0 : y >= h ? h - 1 : y;
+    int cx = x, cy = y;
+    user::ClampToDesktop(cx, cy);
     backend::Get().WarpCursor(cx, cy);
     user::InputMouseMove(cx, cy);
     return TRUE;

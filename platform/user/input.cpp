@@ -135,9 +135,7 @@ void ApplyScreenSize(int width, int height)
 
 void InputMouseMove(int x, int y)
 {
-    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    x = x < 0 ? 0 : x >= w ? w - 1 : x;
-    y = y < 0 ? 0 : y >= h ? h - 1 : y;
+    ClampToDesktop(x, y);
     if (g_haveLast && x == g_lastX && y == g_lastY) return;
     SetLastCursorPos(x, y);
     Event e{Event::Kind::Move};
@@ -182,6 +180,7 @@ void InputScreenSize(int width, int height)
 
 void CursorOverChanged()
 {
+    if (!backend::Get().CursorKnown()) return;
     Event e{Event::Kind::Move};
     CursorPosition(e.x, e.y);
     SetLastCursorPos(e.x, e.y);
@@ -236,8 +235,12 @@ bool TakeInput(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
             return true;
         }
         // Mouse: the window under the cursor, after WM_NCHITTEST and
-        // WM_SETCURSOR. Over no window of the program, the input is lost.
+        // WM_SETCURSOR. Over a monitor that the backend covers, the active
+        // top-level window takes it, as if it had captured the mouse (its
+        // client coordinates then lie outside it). Elsewhere over no window
+        // of the program, the input is lost.
         HWND target = WindowFromScreenPoint(e.x, e.y);
+        if (!target && OnOtherMonitor(e.x, e.y)) target = TopLevelWindow();
         if (!target) {
             q.pop_front();
             if (e.kind == Event::Kind::Button) SetKey(ButtonVk(e.button), e.down);

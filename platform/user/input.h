@@ -12,7 +12,7 @@ namespace user {
 
 enum class Button { Left, Right, Middle };
 
-// The cursor moved to (x, y) on the screen (clamped to it). A move to where
+// The cursor moved to (x, y) (clamped to the monitors). A move to where
 // the layer already has the cursor makes nothing.
 void InputMouseMove(int x, int y);
 // A key went down (repeat: it was down already) or up; vk is a Windows

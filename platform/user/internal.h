@@ -62,6 +62,18 @@ std::vector<HWND> Children(HWND parent);
 std::vector<HWND> TopLevelWindows();
 void ResetWindows();
 
+// ---- monitors (metrics.cpp) -------------------------------------------------
+
+// The monitors in the program's coordinates: the screen first, at (0, 0)
+// with the screen surface's size, then the backend's others.
+std::vector<backend::Rect> MonitorRects();
+// A position as the cursor can take it: the nearest point of a monitor,
+// then within 16 bits (-32768 to 32767), so that a POINT holds it.
+void ClampToDesktop(int& x, int& y);
+// Whether (x, y) lies on a monitor other than the screen: one that the
+// backend covers, whose input is the program's.
+bool OnOtherMonitor(int x, int y);
+
 // ---- hooks (hook.cpp) -------------------------------------------------------
 
 // Calls the hooks about a window just made; nonzero: it is not to be.
@@ -97,7 +109,7 @@ void ResetTimers();
 // before it (WM_NCHITTEST, WM_SETCURSOR, activation messages).
 bool TakeInput(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
 // A window appeared or went under the cursor: Windows then makes a mouse
-// move at the cursor's position.
+// move at the cursor's position (none while the backend does not know it).
 void CursorOverChanged();
 // The layer's idea of where the cursor is (what the last mouse message
 // reported).

@@ -374,7 +374,7 @@ HCURSOR SetCursor(HCURSOR cursor);
 // while the count is 0 or more.
 int ShowCursor(BOOL show);
 BOOL GetCursorPos(LPPOINT point);
-// The cursor stops at the screen's edges; a move makes WM_MOUSEMOVE.
+// The cursor stops at the monitors' edges; a move makes WM_MOUSEMOVE.
 BOOL SetCursorPos(int x, int y);
 
 // ---- metrics (metrics.cpp) -------------------------------------------------
@@ -388,6 +388,11 @@ constexpr int SM_CYCURSOR = 14;
 constexpr int SM_MOUSEPRESENT = 19;
 constexpr int SM_CXDOUBLECLK = 36;
 constexpr int SM_CYDOUBLECLK = 37;
+constexpr int SM_XVIRTUALSCREEN = 76;
+constexpr int SM_YVIRTUALSCREEN = 77;
+constexpr int SM_CXVIRTUALSCREEN = 78;
+constexpr int SM_CYVIRTUALSCREEN = 79;
+constexpr int SM_CMONITORS = 80;
 
 // 0 for an index the layer does not know.
 int GetSystemMetrics(int index);

@@ -4,7 +4,9 @@
 // cannot be created, and runs that repeat themselves.
 #include "tests/support/saver_fixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vistrane_test {
 namespace {
@@ -62,6 +64,15 @@ TEST_F(RunTest, WhatTheNamedFilmPlays)
          [&](SaverTest* t) {
              auto d = film_test::RandomFilm(8, 10, 10, 2, 3);
              return writeFilm(t, film_writer::JoinChunks({{"ACEF", film_writer::AcefPayload(d)}}));
+         },
+         Film::None, 0, 0},
+        {"a file over 1 GiB (sparse)",
+         [](SaverTest* t) {
+             std::string path = t->dir.Path("huge.kfm");
+             int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+             EXPECT_EQ(ftruncate(fd, off_t(4) << 30), 0);
+             close(fd);
+             return "[Film]\nName=" + path + "\n";
          },
          Film::None, 0, 0},
     };
@@ -177,6 +188,38 @@ TEST_F(RunTest, TheFirstFrameIsDrawnAtTheStart)
     }
 }
 
+// A first frame that cannot be decoded (its first code names an entry not
+// made yet) leaves the new bitmap's rows as they start: colour index 0,
+// drawn as the film's first colour where the sprite is; the rest of the
+// screen stays black.
+TEST_F(RunTest, AFirstFrameThatCannotBeDecodedShowsColourZero)
+{
+    film_writer::FilmDesc d = film_writer::MakeFilmDesc(8, 40, 30);
+    for (int i = 0; i < 256; i++)
+        d.colors.push_back({static_cast<uint8_t>(i == 0 ? 200 : i), static_cast<uint8_t>(i == 0 ? 30 : 255 - i), 77});
+    // Nine bits skipped, then code 300 of nine bits, least significant first.
+    std::vector<uint8_t> stream = {0x00, 0x58, 0x02, 0x00, 0x00, 0x00};
+    std::vector<uint8_t> image = film_writer::JoinChunks(film_writer::FilmChunks(d, {film_writer::RecordFromStream(stream)}));
+    UseFilm(image);
+    headless::EndAt(50);
+    Watch watch(trace::Gdi);
+    ASSERT_EQ(Run({"/s"}), 0);
+    std::vector<Drawn> drawn = DrawnFrames(watch);
+    ASSERT_EQ(drawn.size(), 1u);
+    int w = 0, h = 0;
+    const uint32_t* p = headless::DrawnPixels(&w, &h);
+    int left = drawn[0].x, top = drawn[0].y;
+    int sprite = 0, other = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            bool inside = x >= left && x < left + 40 && y >= top && y < top + 30;
+            uint32_t want = inside ? 0xC81E4Du : 0;
+            if (p[static_cast<size_t>(y) * w + x] != want) (inside ? sprite : other)++;
+        }
+    EXPECT_EQ(sprite, 0) << "pixels of the sprite not in colour 0";
+    EXPECT_EQ(other, 0) << "pixels outside the sprite not black";
+}
+
 // Fast mode sets no timer; each idle pass is one step, as fast as the loop
 // turns (the layer shows one picture per refresh, 60 a second here).
 TEST_F(RunTest, FastModeStepsOnEveryIdlePass)
@@ -276,6 +319,66 @@ TEST_F(RunTest, InputThatEndsTheSaver)
         std::vector<json> quits = watch.Of("PostQuitMessage");
         ASSERT_EQ(quits.size(), 1u) << r.what;
         EXPECT_EQ(quits[0]["code"], 0) << r.what;
+    }
+}
+
+// With a monitor beside the screen, what happens over it counts as over the
+// screen: the first position may lie there, and the distance from it decides
+// as ever; a button there ends the saver, its nudge staying on the monitor.
+TEST_F(RunTest, InputOverAnotherMonitorEndsTheSaverAsOverTheScreen)
+{
+    struct Row {
+        const char* what;
+        backend::Rect other;
+        std::vector<std::pair<int, int>> moves;  // to these places, 100 ms apart, from 0
+        bool click;                              // then a click, 100 ms later
+        int endsAt;                              // -1: not ended by input
+    };
+    const backend::Rect right{640, -100, 1664, 668}, left{-1024, 0, 0, 768};
+    const Row rows[] = {
+        {"3 pixels on the right-hand monitor", right, {{1000, -50}, {1002, -49}}, false, -1},
+        {"4 pixels there", right, {{1000, -50}, {1002, -48}}, false, 100},
+        {"4 pixels on a monitor to the left", left, {{-500, 300}, {-504, 300}}, false, 100},
+        {"from the screen onto the other", right, {{320, 240}, {700, 240}}, false, 100},
+        {"a click there", right, {{1000, 600}}, true, 100},
+        {"a click at its far corner", right, {{1663, 667}}, true, 100},
+    };
+    for (const Row& r : rows) {
+        FreshProgram(kWidth, kHeight);
+        headless::SetOtherMonitors({r.other});
+        uint32_t at = 0;
+        for (auto [x, y] : r.moves) {
+            headless::MouseMoveTo(at, x, y);
+            at += 100;
+        }
+        if (r.click) {
+            headless::MouseButton(at, headless::Button::Left, true);
+            headless::MouseButton(at + 50, headless::Button::Left, false);
+        }
+        headless::EndAt(3000);
+        Watch watch(trace::Msg | trace::Cursor);
+        EXPECT_EQ(Run({"/s"}), 0) << r.what;
+        std::vector<json> closes = watch.ClosesPosted();
+        if (r.endsAt < 0) {
+            EXPECT_TRUE(closes.empty()) << r.what;
+        } else {
+            ASSERT_FALSE(closes.empty()) << r.what;
+            EXPECT_EQ(closes[0]["t"], r.endsAt) << r.what;
+        }
+        std::vector<json> first = watch.Of("GetCursorPos");
+        ASSERT_FALSE(first.empty()) << r.what;
+        EXPECT_EQ(first[0]["x"], r.moves[0].first) << r.what << ": the first position";
+        EXPECT_EQ(first[0]["y"], r.moves[0].second) << r.what << ": the first position";
+        if (r.click) {
+            // Up one and right one, or left one where it could move
+            // neither right nor down.
+            auto [x, y] = r.moves.back();
+            int toX = x + 1 < r.other.right ? x + 1 : x - 1;
+            std::vector<json> sets = watch.Of("SetCursorPos");
+            ASSERT_EQ(sets.size(), 2u) << r.what;
+            EXPECT_EQ(sets[1]["x"], toX) << r.what;
+            EXPECT_EQ(sets[1]["y"], y - 1) << r.what;
+        }
     }
 }
 

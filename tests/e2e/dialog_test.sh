@@ -20,6 +20,7 @@ set -euo pipefail
 vistrane=$(realpath "$1")
 argument=${2:-}
 . "$(dirname "$0")/e2e_lib.sh"
+. "$(dirname "$0")/dialog_lib.sh"
 e2e_start vistrane
 fail() {
   echo "FAIL: $*" >&2
@@ -29,51 +30,6 @@ fail() {
 mkdir -p "$work/win" "$work/films"
 export VISTRANE_WINDIR=$work/win VISTRANE_FILE_CHOOSER=fltk VISTRANE_TRACE=dialog
 ini=$work/win/vistrane.INI
-
-# Starts vistrane (in the films folder, where the chooser opens) and waits
-# until its dialog shows; sets pid, xid, the window's X and Y, and layout
-# (the layer's DialogShown event).
-start() {
-  local trace=$1
-  shift
-  : >"$trace"
-  (cd "$work/films" && VISTRANE_TRACE_FILE="$trace" exec "$vistrane" "$@") &
-  pid=$!
-  for _ in $(seq 1 500); do
-    grep -q '"fn":"DialogShown"' "$trace" && break
-    kill -0 "$pid" 2>/dev/null || fail "vistrane ended before its dialog showed"
-    sleep 0.01
-  done
-  layout=$(jq -c 'select(.fn == "DialogShown")' "$trace" | tail -n 1)
-  [ -n "$layout" ] || fail "no dialog"
-  xid=$(jq -r 'select(.fn == "FltkDialogShown") | .xid' "$trace" | tail -n 1)
-  [ -n "$xid" ] || fail "the FLTK backend did not show the dialog"
-  eval "$(xdotool getwindowgeometry --shell "$xid")"
-  sleep 0.2  # the X server shows what FLTK drew
-}
-
-
-# A control's rectangle on the screen: "x y w h".
-rect() { jq -r --argjson id "$1" --argjson n "${2:-0}" \
-  '[.controls[] | select(.id == $id)][$n] | "\(.x) \(.y) \(.w) \(.h)"' <<<"$layout" |
-  { read -r x y w h; echo "$((X + x)) $((Y + y)) $w $h"; }; }
-control() { jq -r --argjson id "$1" --arg field "$2" '.controls[] | select(.id == $id) | .[$field]' <<<"$layout" | head -n 1; }
-
-click() {
-  local x y w h
-  read -r x y w h < <(rect "$1")
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-  sleep 0.2
-}
-
-# How many colours a screen rectangle shows in the screenshot.
-colours() {
-  local x y w h
-  read -r x y w h
-  convert "$work/shot.png" -crop "${w}x${h}+${x}+${y}" +repage -format '%k' info:
-}
-
-ini_get() { awk -v s="[$1]" -v k="$2" '$0 == s { on = 1; next } /^\[/ { on = 0 } on && index($0, k "=") == 1 { print substr($0, length(k) + 2); found = 1 } END { exit !found }' "$ini"; }
 
 # ---- 1. the dialog and what it shows -------------------------------------------
 start "$work/trace1" ${argument:+"$argument"}
@@ -97,23 +53,12 @@ done
 # ---- 2. Wandering, Fast, a new film, OK -----------------------------------------
 click 1005
 click 1007
-click 1001
-chooser=""
-for _ in $(seq 1 500); do
-  chooser=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -n 1) && [ -n "$chooser" ] && break
-  sleep 0.01
-done
-[ -n "$chooser" ] || fail "the file chooser did not open"
-sleep 0.3
-eval "$(xdotool getwindowgeometry --shell "$chooser" | sed 's/^/C_/')"
-xdotool mousemove $((C_X + C_WIDTH / 2)) $((C_Y + C_HEIGHT / 2))
-sleep 0.1
+open_chooser
 # The chooser opens in the current folder with that folder in its name
 # field; a name typed after it (which does not exist) is taken.
 xdotool key End
 xdotool type --delay 20 myfilm
 xdotool key Return
-chooser_closed() { ! xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
 poll 500 chooser_closed || fail "the file chooser did not close"
 sleep 0.2
 click 1

@@ -12,6 +12,9 @@
 #                         times at most; fails when it never did
 #   wait_for PATTERN      waits (5 s at most) for a line of $work/trace that
 #                         matches; fails at once when $pid has ended
+#   wait_drawn            waits (5 s at most) for the saver's third tick and
+#                         a present in $work/trace (channels motion and gdi);
+#                         fails when $pid ends first or it never comes
 #
 # Each script defines fail, which finish calls when the process does not end.
 
@@ -55,6 +58,15 @@ wait_for() {
   for _ in $(seq 1 500); do
     grep -q "$1" "$work/trace" && return 0
     [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null && return 1
+    sleep 0.01
+  done
+  return 1
+}
+
+wait_drawn() {
+  for _ in $(seq 1 500); do
+    [ "$(grep -c '"fn":"Step"' "$work/trace")" -ge 3 ] && grep -q '"fn":"Present"' "$work/trace" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.01
   done
   return 1

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# valgrind memcheck on the simulator: playing the built-in film for 200
-# ticks (every 100 ms from 0), with a key that ends it just after the
-# 200th; and the configuration dialog with a script that changes settings,
-# chooses a film and confirms. No memory errors, nothing definitely or
-# indirectly lost, and each run ends through the program's own exit.
+# valgrind memcheck on the simulator: playing for 200 ticks (every 100 ms
+# from 0), with a key that ends it just after the 200th, the built-in film,
+# a film of noise frames (which the decoder takes in one pass) and a film
+# whose first frame drawn cannot be decoded (the frame bitmap then shows
+# its rows as they start); and the configuration dialog with a script that
+# changes settings, chooses a film and confirms. No memory errors, nothing
+# definitely or indirectly lost, and each run ends through the program's
+# own exit.
 #
-#   memcheck_sim.sh VISTRANE_SIM
+#   memcheck_sim.sh VISTRANE_SIM MEMCHECK_FILMS
 set -euo pipefail
 sim=$1
+films=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-memcheck-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -24,10 +28,17 @@ memcheck() {
 }
 
 echo "19950 key a" >"$work/input"
-memcheck --input "$work/input" --trace "$work/trace" --channels motion
-steps=$(grep -c '"fn":"Step"' "$work/trace")
-[ "$steps" -eq 200 ] || { echo "expected 200 ticks, saw $steps" >&2; exit 1; }
-echo "memcheck: the saver, 200 ticks, no errors, nothing lost"
+"$films" "$work"
+for film in builtin noise.kfm badfirst.kfm; do
+  if [ "$film" = builtin ]; then rm -f "$work/vistrane.INI"; else printf '[Film]\nName=%s\n' "$work/$film" >"$work/vistrane.INI"; fi
+  memcheck --input "$work/input" --trace "$work/trace" --channels motion,film
+  steps=$(grep -c '"fn":"Step"' "$work/trace")
+  [ "$steps" -eq 200 ] || { echo "$film: expected 200 ticks, saw $steps" >&2; exit 1; }
+  decoded=$(grep -c '"fn":"GetFrame".*"decoded":true' "$work/trace" || true)
+  [ "$decoded" -ge 100 ] || { echo "$film: only $decoded frames decoded" >&2; exit 1; }
+  echo "memcheck: the saver with the film $film, 200 ticks, no errors, nothing lost"
+done
+rm -f "$work/vistrane.INI"
 
 printf 'click 1005\nclick 1007\nclick 1001\nchoose %s\nok\n' "$work/film.kfm" >"$work/dialog"
 memcheck --cmdline /c --dialog "$work/dialog"

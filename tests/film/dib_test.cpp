@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -181,3 +182,29 @@ TEST(Dib, CreateReplacesTheBlockItHeld)
 }
 
 }  // namespace
+
+// A new bitmap's rows are all index 0, whatever its block held before (a
+// block of the same size, filled and freed just before, is likely to be
+// the one handed out again).
+TEST(Dib, NewRowsStartAsIndexZero)
+{
+    const struct {
+        WORD depth;
+        int16_t cx, cy;
+    } rows[] = {{1, 17, 3}, {4, 33, 10}, {8, 100, 50}, {8, 640, 480}};
+    for (const auto& r : rows) {
+        CDib probe;
+        probe.Create(r.cx, r.cy, r.cx, r.cy, r.depth, &Table16());
+        ASSERT_NE(probe.m_pBits, nullptr);
+        std::memset(probe.m_pBits, 0xAB, probe.m_pInfo->biSizeImage);
+        DWORD size = probe.m_pInfo->biSizeImage;
+        probe.Release();
+
+        CDib dib;
+        dib.Create(r.cx, r.cy, r.cx, r.cy, r.depth, &Table16());
+        ASSERT_NE(dib.m_pBits, nullptr);
+        ASSERT_EQ(dib.m_pInfo->biSizeImage, size);
+        std::vector<BYTE> zero(size, 0);
+        EXPECT_EQ(std::memcmp(dib.m_pBits, zero.data(), size), 0) << "depth " << r.depth << ", " << r.cx << " x " << r.cy;
+    }
+}

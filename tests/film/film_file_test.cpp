@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using film_test::GuardedBytes;
@@ -168,6 +172,49 @@ TEST(ReadFilmFile, FileThatCannotBeOpenedRaisesCFileException)
     } catch (CFileException& e) {
         EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
     }
+}
+
+// A film file over 1 GiB is refused before it is read: an empty block, no
+// film. Sparse files of that size take nothing on the disk.
+TEST(ReadFilmFile, AFileLargerThanTheBoundIsNotRead)
+{
+    vistrane_test::TempDir dir;
+    for (uint64_t size : {uint64_t(FILM_MAX_FILE_BYTES) + 1, uint64_t(4) << 30}) {
+        std::string path = dir.Path("sparse.kfm");
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+        close(fd);
+        film_test::TraceWatch watch(trace::File | trace::Mem);
+        HGLOBAL h = ReadFilmFile(path.c_str());
+        ASSERT_NE(h, nullptr) << size;
+        EXPECT_EQ(GlobalSize(h), 0u) << size;
+        GlobalFree(h);
+        for (const auto& e : watch.Events()) {
+            EXPECT_NE(e["fn"], "CFile::ReadHuge") << size;
+            if (e["fn"] == "GlobalAlloc") {
+                EXPECT_EQ(e["size"], 0) << size;
+            }
+        }
+    }
+}
+
+// Files under /sys report a length of a page and deliver less: the block
+// holds what they delivered, and no more.
+TEST(ReadFilmFile, AFileThatDeliversLessThanItsLengthGivesWhatItDelivered)
+{
+    const char* path = "/sys/devices/system/cpu/online";
+    struct stat st;
+    if (stat(path, &st) != 0) GTEST_SKIP() << path << " is missing: no /sys here";
+    std::string content = vistrane_test::ReadFile(path);
+    ASSERT_LT(content.size(), static_cast<size_t>(st.st_size)) << "the file delivers all it reports";
+    HGLOBAL h = ReadFilmFile(path);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(GlobalSize(h), content.size());
+    auto* p = static_cast<const char*>(GlobalLock(h));
+    EXPECT_EQ(std::string(p, content.size()), content);
+    GlobalUnlock(h);
+    GlobalFree(h);
 }
 
 }  // namespace

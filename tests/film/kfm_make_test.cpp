@@ -1,5 +1,6 @@
 // kfm make end to end: pictures made here with libpng and giflib, the film
 // made by the real kfm, then looked at through kfm info and kfm export.
+#include "film/film_writer.h"
 #include "tests/film/kfm_support.h"
 
 #include <gtest/gtest.h>
@@ -496,6 +497,56 @@ TEST_F(KfmMake, AFolderGivesItsPngFilesInNaturalOrderAndTheSummaryNamesTheFirstA
     EXPECT_EQ(inOrder.out.find("note:"), std::string::npos) << inOrder.out;
 }
 
+TEST_F(KfmMake, AFilmBlackOrNearlyEverywhereIsWarnedOfByMakeAndCheck)
+{
+    const std::string rule = "every pixel of every frame is black or nearly (red, green and blue all at most 32 of 255)";
+    // A black spinner, half transparent, on nothing: 4 x 1 pixels of alpha
+    // 0, 128, 255 and 64.
+    std::vector<uint16_t> spinner = {0, 0, 0, 0, 0, 0, 0, 128, 0, 0, 0, 255, 0, 0, 0, 64};
+    std::string png = Picture("spinner.png", {4, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, spinner});
+    struct Row {
+        std::string name;
+        std::vector<std::string> args;
+        Colours colours;  // opaque pictures: their colours; empty for the spinner
+        std::string warning;  // "" for none
+    } rows[] = {
+        {"spinner", {}, {}, rule + ", so the film cannot be seen on the saver's black screen; the pictures' "
+                                   "transparent parts became the background, #000000: give a light one, such as "
+                                   "--background '#FFFFFF'"},
+        {"spinner on white", {"--background", "#FFF"}, {}, ""},
+        {"spinner on dark grey", {"--background", "#202020"}, {}, rule},
+        {"dark", {}, {{0x1F, 0x1F, 0x1F}, {0, 0x10, 0x20}}, rule + ", so the film cannot be seen on the saver's "
+                                                                   "black screen; --background sets what transparent "
+                                                                   "pixels become, but these pictures have none"},
+        {"one pixel lighter", {}, {{0x1F, 0x1F, 0x1F}, {0, 0x21, 0}}, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string input = png;
+        if (!r.colours.empty()) input = Picture("dark.png", {2, 1, PNG_COLOR_TYPE_RGB, 8, Samples(r.colours)});
+        std::string film = dir.Path("film.kfm");
+        std::vector<std::string> args = {"make", "-o", film, input};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        Ran made = Run(args);
+        ASSERT_EQ(made.status, 0) << made.err;
+        Ran checked = Run({"check", film});
+        if (r.warning.empty()) {
+            EXPECT_EQ(made.err, "");
+            EXPECT_EQ(checked.status, 0) << checked.out;
+            EXPECT_EQ(checked.out.find("warning"), std::string::npos) << checked.out;
+        } else {
+            EXPECT_EQ(made.err.rfind("kfm: " + film + ": warning: " + r.warning, 0), 0u) << made.err;
+            EXPECT_EQ(checked.status, 1);
+            EXPECT_NE(checked.out.find("warning: frames: " + rule +
+                                       ", so the film cannot be seen on the saver's black screen; if it was made from "
+                                       "pictures drawn on transparency, make it again with kfm make --background and "
+                                       "a light colour\n"),
+                      std::string::npos)
+                << checked.out;
+        }
+    }
+}
+
 TEST_F(KfmMake, NeverWritesOverAnInput)
 {
     PngSpec spec{2, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 255, 0}};
@@ -616,6 +667,68 @@ TEST_F(KfmMake, AnAnimatedGifGivesItsFramesAsShownAndItsDelay)
         else
             EXPECT_NE(ran.out.find(r.note), std::string::npos) << ran.out;
     }
+}
+
+TEST_F(KfmMake, GifFramesRestoredToThePreviousPictureInterlacedOrReachingPastTheScreen)
+{
+    kfm_test::Gif g;
+    g.width = 5;
+    g.height = 4;
+    g.colors = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    using kfm_test::GifImage;
+    GifImage white{0, 0, 5, 4, std::vector<uint8_t>(20, 1), 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}};
+    // A red square, taken away again after it shows.
+    GifImage square{1, 1, 2, 2, {2, 2, 2, 2}, 10, DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, {}};
+    // The right-hand column, green and blue by turns, stored interlaced.
+    GifImage column{4, 0, 1, 4, {3, 4, 3, 4}, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}, true};
+    // Red from (3, 2) to past the screen's edges, its first pixel
+    // transparent.
+    GifImage past{3, 2, 4, 4, std::vector<uint8_t>(16, 2), 10, DISPOSE_DO_NOT, 0, {}};
+    past.indices[0] = 0;
+    g.images = {white, square, column, past};
+    std::string gif = dir.Path("layers.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(gif, g));
+    ASSERT_EQ(kfm_test::ReadGifFile(gif).images.size(), 4u);
+    Ran made = Run({"make", "-o", dir.Path("layers.kfm"), gif});
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    const Rgb W{255, 255, 255}, R{255, 0, 0}, G{0, 255, 0}, B{0, 0, 255};
+    std::vector<Colours> want = {
+        Colours(20, W),
+        {W, W, W, W, W, W, R, R, W, W, W, R, R, W, W, W, W, W, W, W},
+        {W, W, W, W, G, W, W, W, W, B, W, W, W, W, G, W, W, W, W, B},
+        {W, W, W, W, G, W, W, W, W, B, W, W, W, W, R, W, W, W, R, R},
+    };
+    EXPECT_EQ(Exported(dir.Path("layers.kfm")), want);
+}
+
+TEST_F(KfmMake, ALongAnimationIsTheFilmTheFilmWriterWrites)
+{
+    // 60 indexed frames of 33 x 17 (rows of 16.5 bytes at 4 bits) in one
+    // palette: the film keeps the values and the palette, so the film
+    // writer says exactly what the file must hold; frame by frame, the
+    // records come back in their order however they were encoded.
+    std::mt19937 rng(45);
+    std::vector<png_color> palette;
+    for (int i = 0; i < 16; i++) palette.push_back({uint8_t(i * 16 + 1), uint8_t(255 - i * 9), uint8_t(i * 5)});
+    film_writer::FilmDesc desc = film_writer::MakeFilmDesc(4, 33, 17);
+    for (const png_color& c : palette) desc.colors.push_back({c.red, c.green, c.blue});
+    std::filesystem::create_directory(dir.Path("long"));
+    for (int f = 0; f < 60; f++) {
+        std::vector<uint8_t> values(33 * 17);
+        for (auto& v : values) v = uint8_t(rng() % (f % 3 == 0 ? 2 : 16));  // some frames compress far better
+        values[0] = 15;  // every value is used in the first frame
+        for (int v = 0; v < 16; v++) values[static_cast<size_t>(v)] = uint8_t(v);
+        desc.frames.push_back(film_writer::PackPixels(values, 33, 17, 4));
+        char name[32];
+        std::snprintf(name, sizeof name, "long/f%d.png", f);
+        Picture(name, {33, 17, PNG_COLOR_TYPE_PALETTE, 4, std::vector<uint16_t>(values.begin(), values.end()), palette});
+    }
+    Ran made = Run({"make", "-o", dir.Path("long.kfm"), dir.Path("long")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("(the files' own palette)"), std::string::npos) << made.out;
+    std::vector<uint8_t> expected = film_writer::WriteFilm(desc);
+    EXPECT_EQ(vistrane_test::ReadFile(dir.Path("long.kfm")), std::string(expected.begin(), expected.end()));
 }
 
 TEST_F(KfmMake, AGifInAndAGifOutKeepTheFramesAndTheTiming)

@@ -173,6 +173,7 @@ struct GifImage {
     int disposal = DISPOSAL_UNSPECIFIED;
     int transparent = NO_TRANSPARENT_COLOR;
     std::vector<GifColorType> colors;  // a local colour table, or empty
+    bool interlaced = false;           // rows stored every 8th from 0, every 8th from 4, every 4th from 2, then the rest
 };
 
 struct Gif {
@@ -201,10 +202,15 @@ inline bool WriteGifFile(const std::string& path, const Gif& g)
         EGifGCBToExtension(&gcb, ext);
         ColorMapObject* local = MapOf(im.colors);
         ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
-             EGifPutImageDesc(gif, im.left, im.top, im.width, im.height, false, local) == GIF_OK;
-        for (int y = 0; ok && y < im.height; y++)
-            ok = EGifPutLine(gif, const_cast<GifPixelType*>(im.indices.data()) + static_cast<size_t>(y) * im.width,
-                             im.width) == GIF_OK;
+             EGifPutImageDesc(gif, im.left, im.top, im.width, im.height, im.interlaced, local) == GIF_OK;
+        std::vector<int> rows;
+        const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < (im.interlaced ? 4 : 1); pass++)
+            for (int y = im.interlaced ? start[pass] : 0; y < im.height; y += im.interlaced ? step[pass] : 1)
+                rows.push_back(y);
+        for (int y : rows)
+            ok = ok && EGifPutLine(gif, const_cast<GifPixelType*>(im.indices.data()) + static_cast<size_t>(y) * im.width,
+                                   im.width) == GIF_OK;
         if (local) GifFreeMapObject(local);
         // giflib keeps its own copy of an image's local colour table and
         // does not free the copy of one image when the next comes; free it

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using film_writer::FilmDesc;
@@ -214,6 +219,79 @@ TEST_F(KfmTool, FilmsThatCannotBeUsedGetOneLineAndStatus1)
         EXPECT_EQ(ran.out, "") << r.args.back();
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path("x"))) << "nothing exported from a refused film";
+}
+
+// A sparse file of that size, which takes nothing on the disk.
+void Sparse(const std::string& path, uint64_t size)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+    close(fd);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// kfm with its address space limited to this many bytes (ulimit -v).
+Ran RunLimited(const std::vector<std::string>& args, uint64_t bytes, const vistrane_test::TempDir& dir)
+{
+    std::string out = dir.Path("stdout"), err = dir.Path("stderr");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        struct rlimit limit = {bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+        std::vector<std::string> all = {KFM_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(KFM_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(out), ReadFile(err)};
+}
+#endif
+
+// A film file over 1 GiB is refused before it is read; memory that runs out
+// (for the file's block, or for anything else) is said as such, with status
+// 1, never an abort.
+TEST_F(KfmTool, FilesOverTheBoundAndMemoryThatRunsOut)
+{
+    std::string huge = dir.Path("huge.kfm");
+    Sparse(huge, uint64_t(4) << 30);
+    for (const char* command : {"info", "check", "export"}) {
+        std::vector<std::string> args = {command, huge};
+        if (std::string(command) == "export") args.push_back(dir.Path("x"));
+        Ran ran = Run(args);
+        EXPECT_EQ(ran.status, 1) << command;
+        EXPECT_EQ(ran.err, "kfm: " + huge + ": 4294967296 bytes: a film file holds at most 1 GiB (1073741824 bytes)\n")
+            << command;
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than a limit on it leaves";
+#else
+    // 256 MiB of zeros: under 128 MiB its block cannot be had; under about
+    // 420 MiB the block can, and the copy that kfm makes of it cannot.
+    std::string big = dir.Path("big.kfm");
+    Sparse(big, uint64_t(256) << 20);
+    const struct {
+        uint64_t limit;
+        std::string err;
+    } rows[] = {
+        {uint64_t(128) << 20, "kfm: " + big + ": out of memory\n"},
+        {uint64_t(420) << 20, "kfm: out of memory\n"},
+    };
+    for (const auto& r : rows) {
+        Ran ran = RunLimited({"info", big}, r.limit, dir);
+        EXPECT_EQ(ran.status, 1) << (r.limit >> 20) << " MiB";
+        EXPECT_EQ(ran.err, r.err) << (r.limit >> 20) << " MiB";
+    }
+#endif
 }
 
 TEST_F(KfmTool, UsageErrorsGetStatus2)

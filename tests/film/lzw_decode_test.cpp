@@ -1,7 +1,8 @@
 // The frame decoder: code widths, the dictionary, placement and pixel
-// order, malformed streams. Every case runs on LzwDecode and on the
-// reference decoder, with the record and the work table placed before a
-// guard page.
+// order, malformed streams, on LzwDecode, on its second way taken alone and
+// on the reference decoder; then LzwDecode and each of its two ways against
+// the reference on many streams. Records and work tables are placed before
+// a guard page.
 #include "film/lzw_decode.h"
 #include "film/lzw_encode.h"
 #include "tests/film/film_support.h"
@@ -21,6 +22,23 @@ using film_writer::RecordFromStream;
 using Decoder = WORD (*)(const BYTE*, int16_t, WORD, WORD, BYTE*, DWORD*, DWORD, WORD);
 
 constexpr uint8_t kPoison = 0xA5;
+
+WORD FirstWay(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table, DWORD tableBytes,
+              WORD depth)
+{
+    return LzwDecodeTakingWay(LzwWay::First, record, rowStep, rowPad, rows, top, table, tableBytes, depth);
+}
+WORD SecondWay(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table, DWORD tableBytes,
+               WORD depth)
+{
+    return LzwDecodeTakingWay(LzwWay::Second, record, rowStep, rowPad, rows, top, table, tableBytes, depth);
+}
+
+// LzwDecode and its ways, each against the reference decoder.
+const struct {
+    const char* name;
+    Decoder decoder;
+} kDecoders[] = {{"LzwDecode", &LzwDecode}, {"first way", &FirstWay}, {"second way", &SecondWay}};
 
 // The leading 9 bits, then the codes at the decoder's widths (or at the
 // widths given).
@@ -328,8 +346,10 @@ TEST_P(LzwDecoder, RoundTripsThroughTheEncoder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoders, LzwDecoder, ::testing::Values(&LzwDecode, &LzwDecodeReference),
-                         [](const auto& info) { return info.index == 0 ? std::string("LzwDecode") : std::string("Reference"); });
+// LzwDecode takes the first way for these small frames but where it gives up.
+const char* const kDecoderNames[] = {"LzwDecode", "SecondWay", "Reference"};
+INSTANTIATE_TEST_SUITE_P(Decoders, LzwDecoder, ::testing::Values(&LzwDecode, &SecondWay, &LzwDecodeReference),
+                         [](const auto& info) { return std::string(kDecoderNames[info.index]); });
 
 
 // ---- LzwDecode against the reference decoder ---------------------------------
@@ -371,22 +391,39 @@ Outcome Decode(Decoder decoder, const GuardedBytes& record, const Layout& l, DWO
     return {result, bytes};
 }
 
-// An empty string when both decoders agree, else what differs.
-std::string CompareWithReference(const std::vector<uint8_t>& record, const Layout& l, long tableBytes = -1)
+// Whether the stream is known to fill the image exactly, so that the first
+// way must decode it itself.
+enum class Fill { Any, Exact };
+
+// An empty string when LzwDecode and each of its ways agree with the
+// reference decoder, else what differs. The first way taken alone may give
+// up instead, having written nothing, when the stream may be longer than
+// the image (the reference then decodes it or finds a fault further on).
+std::string CompareWithReference(const std::vector<uint8_t>& record, const Layout& l, long tableBytes = -1,
+                                 Fill fill = Fill::Any)
 {
     DWORD bytes = tableBytes < 0 ? LzwTableSize(static_cast<LONG>(record.size())) : static_cast<DWORD>(tableBytes);
     GuardedBytes guarded(record);
     uint32_t poison = static_cast<uint32_t>(record.size() * 31 + l.width);
-    Outcome fast = Decode(&LzwDecode, guarded, l, bytes, poison);
     Outcome reference = Decode(&LzwDecodeReference, guarded, l, bytes, poison);
     std::string where = " (depth " + std::to_string(l.depth) + ", " + std::to_string(l.width) + " x " +
                         std::to_string(l.rows) + ", pad " + std::to_string(l.extraPad) +
                         (l.bottomUp ? ", bottom-up" : ", top-down") + ", table " + std::to_string(bytes) + ")";
-    if (fast.result != reference.result)
-        return "result " + std::to_string(fast.result) + ", reference " + std::to_string(reference.result) + where;
-    for (size_t i = 0; i < fast.bytes.size(); i++)
-        if (fast.bytes[i] != reference.bytes[i])
-            return "byte " + std::to_string(static_cast<long>(i) - static_cast<long>(kMargin)) + " of the rows differs" + where;
+    for (const auto& d : kDecoders) {
+        Outcome fast = Decode(d.decoder, guarded, l, bytes, poison);
+        Outcome want = reference;
+        if (d.decoder == &FirstWay && fast.result == LZW_FIRST_WAY_GAVE_UP && fill == Fill::Any) {
+            want = Decode([](const BYTE*, int16_t, WORD, WORD, BYTE*, DWORD*, DWORD, WORD) -> WORD { return LZW_FIRST_WAY_GAVE_UP; },
+                          guarded, l, bytes, poison);
+        }
+        if (fast.result != want.result)
+            return std::string(d.name) + ": result " + std::to_string(fast.result) + ", reference " +
+                   std::to_string(reference.result) + where;
+        for (size_t i = 0; i < fast.bytes.size(); i++)
+            if (fast.bytes[i] != want.bytes[i])
+                return std::string(d.name) + ": byte " + std::to_string(static_cast<long>(i) - static_cast<long>(kMargin)) +
+                       " of the rows differs" + where;
+    }
     return "";
 }
 
@@ -456,7 +493,7 @@ Layout LayoutFor(std::mt19937& rng, int depth, int rowBytes, uint64_t decoded)
     return l;
 }
 
-constexpr int kDepths[] = {1, 2, 4, 8, 16, 24, 32};
+constexpr int kDepths[] = {1, 2, 4, 8, 16, 24, 32, 3};
 
 TEST(LzwDecodeMatchesReference, EncodedFramesOfEveryDepthAndLayout)
 {
@@ -479,7 +516,7 @@ TEST(LzwDecodeMatchesReference, EncodedFramesOfEveryDepthAndLayout)
                         l.rows = rows;
                         l.extraPad = layout == 2 ? 5 : 0;
                         l.bottomUp = layout != 1;
-                        ASSERT_EQ(CompareWithReference(record, l), "") << "content " << content;
+                        ASSERT_EQ(CompareWithReference(record, l, -1, Fill::Exact), "") << "content " << content;
                     }
                 }
             }
@@ -497,20 +534,20 @@ TEST(LzwDecodeMatchesReference, RandomCodeStreams)
         const Mix& m = mixes[seed % 5];
         CodeGen gen(seed, m.maxLength);
         gen.Add(1 + gen.Rng()() % 3000, m.literals, m.selfNamed);
-        int depth = kDepths[seed % 7];
+        int depth = kDepths[seed % std::size(kDepths)];
         int rowBytes = 1 + static_cast<int>(gen.Rng()() % 200);
         Layout l = LayoutFor(gen.Rng(), depth, rowBytes, gen.Decoded());
         gen.PadTo(static_cast<uint64_t>(l.RowBytes()));
         l.rows = static_cast<int>(std::min<uint64_t>(gen.Decoded() / l.RowBytes(), 30000));
         std::vector<uint8_t> record = RecordOf(gen.Codes());
-        ASSERT_EQ(CompareWithReference(record, l), "") << "seed " << seed << " filled exactly";
+        ASSERT_EQ(CompareWithReference(record, l, -1, Fill::Exact), "") << "seed " << seed << " filled exactly";
         // Bytes after the end code are never read.
         std::vector<uint32_t> ended = gen.Codes();
         ended.push_back(256);
         std::vector<uint8_t> stream = Stream(ended);
         stream.resize(stream.size() + 1 + seed % 12, static_cast<uint8_t>(seed));
         std::vector<uint8_t> trailing = RecordFromStream(stream);
-        ASSERT_EQ(CompareWithReference(trailing, l), "") << "seed " << seed << " bytes after the end code";
+        ASSERT_EQ(CompareWithReference(trailing, l, -1, Fill::Exact), "") << "seed " << seed << " bytes after the end code";
         // Fewer rows: the stream is longer than the image, whose bytes are
         // the stream's last ones.
         for (int rows : {l.rows - 1, l.rows / 2, 1}) {
@@ -557,7 +594,7 @@ TEST(LzwDecodeMatchesReference, MalformedStreamsAndSmallTables)
         gen.Add(1 + gen.Rng()() % 1500, seed % 2 ? 80 : 20, 3);
         std::mt19937& rng = gen.Rng();
         std::vector<uint32_t> codes = gen.Codes();
-        Layout l = LayoutFor(rng, kDepths[seed % 7], 1 + static_cast<int>(rng() % 64), gen.Decoded());
+        Layout l = LayoutFor(rng, kDepths[seed % std::size(kDepths)], 1 + static_cast<int>(rng() % 64), gen.Decoded());
         size_t at = rng() % codes.size();
 
         std::vector<uint32_t> undefined = codes;
@@ -584,6 +621,31 @@ TEST(LzwDecodeMatchesReference, MalformedStreamsAndSmallTables)
         for (long table : {0L, 1027L, 1028L, static_cast<long>(rng() % needed), static_cast<long>(needed) - 1,
                            static_cast<long>(needed)}) {
             ASSERT_EQ(CompareWithReference(full, l, table), "") << seed << " table of " << table;
+        }
+    }
+}
+
+// Codes are read many to a load, at each width, and a code out of the
+// ordinary goes to the full checks wherever it stands: the end code, a code
+// beyond the next free one and one naming the entry being made, at each of
+// the codes around every change of width from 9 to 16 bits.
+TEST(LzwDecodeMatchesReference, AroundEveryWidthChange)
+{
+    for (unsigned width = 9; width <= 16; width++) {
+        const size_t lastOfWidth = (size_t{1} << width) - 257;  // the number of the last code read at this width
+        CodeGen gen(width, 40);
+        gen.Add(lastOfWidth + 8, 40, 2);
+        const std::vector<uint32_t>& codes = gen.Codes();
+        Layout l = LayoutFor(gen.Rng(), 8, 100 + static_cast<int>(width), gen.Decoded());
+        const size_t around = 60 / width;  // more than a load's codes
+        for (size_t at = lastOfWidth - around; at <= lastOfWidth + around; at++) {
+            std::vector<uint32_t> early(codes.begin(), codes.begin() + static_cast<ptrdiff_t>(at));
+            ASSERT_EQ(CompareWithReference(RecordOf(early), l), "") << width << " bits, end code at " << at;
+            std::vector<uint32_t> spoilt = codes;
+            spoilt[at] = 257 + static_cast<uint32_t>(at);
+            ASSERT_EQ(CompareWithReference(RecordOf(spoilt), l), "") << width << " bits, undefined code at " << at;
+            spoilt[at] = 256 + static_cast<uint32_t>(at);
+            ASSERT_EQ(CompareWithReference(RecordOf(spoilt), l), "") << width << " bits, the entry being made at " << at;
         }
     }
 }

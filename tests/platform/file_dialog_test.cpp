@@ -2,6 +2,7 @@
 // asked, the path it gives back (a full path, the default extension added
 // to a name without one), cancelling and the errors.
 #include "tests/platform/layer_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <unistd.h>
 
@@ -79,8 +80,8 @@ TEST_F(FileDialogTest, ThePathThatComesBack)
     }
 }
 
-// GetOpenFileName's own outputs, the extension flag and a buffer that is
-// too small.
+// GetOpenFileName's own outputs, the extension flag, and a choice too long
+// for the buffer, which the chooser refuses and stays open for another.
 TEST_F(FileDialogTest, GetOpenFileNameFields)
 {
     char file[32] = "old.kfm";
@@ -93,7 +94,8 @@ TEST_F(FileDialogTest, GetOpenFileNameFields)
     ofn.lpstrFileTitle = title;
     ofn.nMaxFileTitle = sizeof title;
     ofn.lpstrDefExt = "kfm";
-    ASSERT_TRUE(headless::SetDialogScript({"choose /films/long name.txt", "choose /films/a.kfm", std::string("choose /") + std::string(40, 'x')}));
+    ASSERT_TRUE(headless::SetDialogScript({"choose /films/long name.txt", "choose /films/a.kfm",
+                                           std::string("choose /") + std::string(40, 'x'), "choose /films/b"}));
     ASSERT_TRUE(GetOpenFileName(&ofn));
     EXPECT_STREQ(file, "/films/long name.txt");
     EXPECT_EQ(ofn.nFileOffset, 7);
@@ -102,14 +104,81 @@ TEST_F(FileDialogTest, GetOpenFileNameFields)
     EXPECT_TRUE(ofn.Flags & OFN_EXTENSIONDIFFERENT);
     ASSERT_TRUE(GetOpenFileName(&ofn));
     EXPECT_FALSE(ofn.Flags & OFN_EXTENSIONDIFFERENT);
-    EXPECT_FALSE(GetOpenFileName(&ofn));
-    EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
-    WORD need;
-    std::memcpy(&need, file, sizeof need);
-    EXPECT_EQ(need, 46) << "the size it needs, with the extension and the terminator";
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_STREQ(file, "/films/b.kfm") << "the answer after the refusal";
+    ASSERT_EQ(headless::DialogReports().size(), 1u);
+    EXPECT_NE(headless::DialogReports()[0].find("refused"), std::string::npos) << headless::DialogReports()[0];
+    EXPECT_NE(headless::DialogReports()[0].find("45 bytes long, and a path of at most 31 bytes fits"), std::string::npos)
+        << headless::DialogReports()[0] << ": the length with the extension";
+    EXPECT_EQ(headless::PendingDialogActions(), 0u);
     ofn.lStructSize = 0;
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);
+}
+
+// The settings hold a path of at most 259 bytes (nMaxFile 260, as
+// CFileDialog gives): a longer choice is refused, in the chooser, with the
+// extension that completes it counted; so is a file that must exist and
+// does not. After a refusal the chooser takes the next answer.
+TEST_F(FileDialogTest, ChoicesThatCannotBeTakenAreRefusedInTheChooser)
+{
+    vistrane_test::TempDir dir;
+    std::string existing = dir.Path("there.kfm");
+    vistrane_test::WriteFile(existing, "x");
+    auto pathOf = [](size_t length, const char* ext) {  // "/" + x... + ext, `length` bytes in all
+        std::string e = ext;
+        return "/" + std::string(length - 1 - e.size(), 'x') + e;
+    };
+    struct Row {
+        std::string chosen;
+        DWORD flags;
+        bool taken;
+        const char* says;  // in the refusal
+    };
+    const Row rows[] = {
+        /* 0 */ {pathOf(259, ".kfm"), 0, true, ""},
+        /* 1 */ {pathOf(260, ".kfm"), 0, false, "260 bytes long, and a path of at most 259 bytes fits"},
+        /* 2 */ {pathOf(255, ""), 0, true, ""},  // 259 with ".kfm"
+        /* 3 */ {pathOf(256, ""), 0, false, "260 bytes long"},
+        /* 4 */ {pathOf(300, ".kfm"), 0, false, "300 bytes long"},
+        /* 5 */ {existing, OFN_FILEMUSTEXIST, true, ""},
+        /* 6 */ {dir.Path("missing.kfm"), OFN_FILEMUSTEXIST, false, "does not exist"},
+        /* 7 */ {dir.Path("missing.kfm"), 0, true, ""},
+    };
+    for (size_t i = 0; i < std::size(rows); i++) {
+        headless::Reset();
+        char file[260] = "";
+        OPENFILENAME ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFilter = "Films\0*.kfm\0";
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrDefExt = "kfm";
+        ofn.Flags = OFN_HIDEREADONLY | rows[i].flags;
+        ASSERT_TRUE(headless::SetDialogScript({"choose " + rows[i].chosen, "choose " + existing}));
+        ASSERT_TRUE(GetOpenFileName(&ofn)) << "row " << i;
+        const std::vector<std::string>& reports = headless::DialogReports();
+        if (rows[i].taken) {
+            EXPECT_TRUE(reports.empty()) << "row " << i << ": " << reports[0];
+            EXPECT_EQ(std::string(file).substr(0, rows[i].chosen.size()), rows[i].chosen) << "row " << i;
+            EXPECT_EQ(headless::PendingDialogActions(), 1u) << "row " << i;
+        } else {
+            ASSERT_EQ(reports.size(), 1u) << "row " << i;
+            EXPECT_NE(reports[0].find(rows[i].says), std::string::npos) << "row " << i << ": " << reports[0];
+            EXPECT_EQ(file, existing) << "row " << i << ": the chooser stayed open for the next answer";
+        }
+    }
+    // Refused, then cancelled: nothing is chosen, and it is no error.
+    headless::Reset();
+    char file[260] = "kept.kfm";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ASSERT_TRUE(headless::SetDialogScript({"choose " + pathOf(400, ".kfm"), "cancel-chooser"}));
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(file, "kept.kfm");
 }
 
 // A chooser that the script does not answer is cancelled, and the dialog

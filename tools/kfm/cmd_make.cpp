@@ -80,30 +80,6 @@ Result<MakeOptions> Options(const MakeArgs& a)
     return o;
 }
 
-// The film written beside its final name, then put in its place, so that
-// a failure leaves no half-written film.
-Status WriteImage(const std::string& path, const std::vector<uint8_t>& image)
-{
-    std::string part = PartFile(path);
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return Problem{"cannot-write", path, std::string("cannot write: ") + std::strerror(errno)};
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(part);
-            return Problem{"cannot-write", path, std::string("cannot write: ") + std::strerror(errno)};
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        std::filesystem::remove(part);
-        return Problem{"cannot-write", path, "cannot write: " + ec.message()};
-    }
-    return Ok();
-}
-
 // "10", "12.5", "0.0153": frames per second to three figures.
 std::string FramesPerSecond(long period)
 {
@@ -121,9 +97,9 @@ std::string FramesPerSecond(long period)
 // order of their names (as a shell's wildcard gives them: "10" before "2").
 void PrintFrameFiles(const FilmInput& input, const std::vector<std::string>& given)
 {
-    if (!input.gif.empty() || input.frames.size() < 2) return;
-    std::cout << input.frames.front().origin << " is frame 0, " << input.frames.back().origin << " frame "
-              << input.frames.size() - 1 << " (the last)\n";
+    const std::vector<std::string>& files = input.Files();
+    if (!input.Gif().empty() || files.size() < 2) return;
+    std::cout << files.front() << " is frame 0, " << files.back() << " frame " << files.size() - 1 << " (the last)\n";
     if (given.size() < 2) return;
     for (size_t n = 1; n < given.size(); n++) {
         namespace fs = std::filesystem;
@@ -137,13 +113,13 @@ void PrintFrameFiles(const FilmInput& input, const std::vector<std::string>& giv
     }
 }
 
-void PrintSummary(const std::string& path, const FilmPlan& plan, size_t bytes)
+void PrintSummary(const std::string& path, const FilmPlan& plan, uint64_t bytes)
 {
     const film_writer::FilmDesc& d = plan.desc;
     const ColourPlan& c = plan.colours;
     int shift = d.horizontalScale ? 2 : 0;
     int cx = d.width >> shift, cy = d.height >> shift;
-    std::cout << path << ": " << d.frames.size() << (d.frames.size() == 1 ? " frame" : " frames") << " of " << cx
+    std::cout << path << ": " << plan.frames << (plan.frames == 1 ? " frame" : " frames") << " of " << cx
               << " x " << cy << " pixels";
     if (shift) std::cout << ", drawn at " << 2 * cx << " x " << 2 * cy;
     std::cout << "; " << c.depth << (c.depth == 1 ? " bit" : " bits") << " per pixel, ";
@@ -166,32 +142,36 @@ int RunMake(const MakeArgs& a)
 {
     auto options = Options(a);
     if (!options.ok()) return UsageError(options.problem());
-    Progress progress;
     auto files = InputFiles(a.inputs);
     if (!files.ok()) return Report(files.problem());
     for (const std::string& written : {a.output, PartFile(a.output)}) {
         Status apart = NotAnInput(written, files.value(), a.output);
         if (!apart.ok()) return Report(apart.problem());
     }
-    auto input = ReadFilmInput(a.inputs, progress);
+    auto input = OpenFilmInput(a.inputs);
     if (!input.ok()) return Report(input.problem());
-    auto plan = PlanFilm(input.value(), options.value(), progress);
+    FilmInput& frames = *input.value();
+    Progress progress;
+    auto plan = PlanFilm(frames, options.value(), progress);
     if (!plan.ok()) return Report(plan.problem());
-    const film_writer::FilmDesc& d = plan.value().desc;
 
-    std::vector<std::vector<uint8_t>> records;
-    progress.Start("encoding", d.frames.size());
-    for (const auto& frame : d.frames) {
-        records.push_back(film_writer::FrameRecord(frame));
-        progress.Step(records.size());
+    // The film is written beside its final name, then put in its place, so
+    // that a failure leaves no half-written film.
+    std::string part = PartFile(a.output);
+    auto written = WriteFilmFile(frames, plan.value(), part, progress);
+    std::error_code ec;
+    if (written.ok()) std::filesystem::rename(part, a.output, ec);
+    if (!written.ok() || ec) {
+        std::error_code removed;
+        std::filesystem::remove(part, removed);
+        Problem p = written.ok() ? Problem{"cannot-write", a.output, "cannot write: " + ec.message()} : written.problem();
+        if (p.file == part) p.file = a.output;  // the temporary file is ours, not the user's
+        return Report(p);
     }
-    progress.Finish();
-    std::vector<uint8_t> image = film_writer::JoinChunks(film_writer::FilmChunks(d, records));
-    Status written = WriteImage(a.output, image);
-    if (!written.ok()) return Report(written.problem());
-    PrintSummary(a.output, plan.value(), image.size());
-    PrintFrameFiles(input.value(), a.inputs.size() > 1 ? a.inputs : std::vector<std::string>());
+    PrintSummary(a.output, plan.value(), written.value());
+    PrintFrameFiles(frames, a.inputs.size() > 1 ? a.inputs : std::vector<std::string>());
     for (const auto& n : plan.value().notes) std::cout << "note: " << n << "\n";
+    for (const auto& w : plan.value().warnings) std::cerr << "kfm: " << a.output << ": warning: " << w << "\n";
     return kExitOk;
 }
 

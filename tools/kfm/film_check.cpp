@@ -14,6 +14,7 @@
 #include "tools/kfm/film_source.h"
 #include "tools/kfm/picture.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -406,6 +407,7 @@ private:
                 m_badFrames.push_back(n);
                 continue;
             }
+            MarkValuesInUse(rows, stride, info.nBitsPerPixel, info.cxSource, info.cySource);
             if (w.decoded > imageBytes)
                 Add(Severity::Warning, where,
                     "the stream decodes to " + Bytes(w.decoded) + " where the picture holds " + Num(imageBytes) +
@@ -415,6 +417,42 @@ private:
                 Add(Severity::Note, where, "the saver never reads the " + Bytes(e.dwSize - 4 - used) + " after the end code");
         }
         GlobalUnlock(m_film.m_hHeader);
+        CheckVisible();
+    }
+
+    // The pixel values of a decoded frame, its rows bottom-up, the leftmost
+    // pixel in the most significant bits.
+    void MarkValuesInUse(const std::vector<BYTE>& rows, DWORD stride, int depth, int cx, int cy)
+    {
+        m_decodedAny = true;
+        for (int y = 0; y < cy; y++) {
+            const BYTE* row = rows.data() + static_cast<size_t>(y) * stride;
+            if (depth == 8) {
+                for (int x = 0; x < cx; x++) m_used[row[x]] = true;
+                continue;
+            }
+            for (int x = 0; x < cx; x++) {
+                int bit = x * depth;
+                m_used[(row[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1)] = true;
+            }
+        }
+    }
+
+    // A film that shows nothing on the saver's black screen.
+    void CheckVisible()
+    {
+        if (!m_decodedAny) return;
+        const CColorTable& table = m_film.m_colorTable;
+        for (int v = 0; v < 256; v++) {
+            if (!m_used[v]) continue;
+            if (v >= table.m_nEntries) return;  // a colour slot the table does not fill
+            const ColorEntry& e = table.m_pEntries[v];
+            if (!NearlyBlack({e.red, e.green, e.blue})) return;
+        }
+        Add(Severity::Warning, "frames",
+            "every pixel of every frame is black or nearly (" + NearlyBlackRule() +
+                "), so the film cannot be seen on the saver's black screen; if it was made from pictures drawn on "
+                "transparency, make it again with kfm make --background and a light colour");
     }
 
     void Outcome()
@@ -437,6 +475,8 @@ private:
     CheckReport m_report;
     std::vector<int> m_badFrames;
     std::vector<uint32_t> m_lengths;
+    std::array<bool, 256> m_used{};  // pixel values of the frames that decode
+    bool m_decodedAny = false;
 };
 
 }  // namespace

@@ -108,50 +108,123 @@ bool NaturalLess(const std::string& a, const std::string& b)
     return a < b;
 }
 
-Result<FilmInput> ReadFilmInput(const std::vector<std::string>& inputs, Progress& progress)
+Status FilmInput::Read(const std::function<Status(const InputFrame&)>& see)
+{
+    int width = 0, height = 0;
+    std::string first;
+    return ReadFrames([&](const InputFrame& f) -> Status {
+        if (f.number == 0) {
+            width = f.width;
+            height = f.height;
+            first = f.origin;
+        } else if (f.width != width || f.height != height) {
+            return Problem{"size-mismatch", f.origin,
+                           Size(f.width, f.height) + " pixels, but " + first + " is " + Size(width, height) +
+                               ": every frame must be the same size"};
+        }
+        return see(f);
+    });
+}
+
+namespace {
+
+// PNG files, each read whole when its turn comes.
+class PngInput : public FilmInput {
+public:
+    explicit PngInput(std::vector<std::string> files)
+    {
+        m_files = std::move(files);
+        m_frames = m_files.size();
+    }
+
+protected:
+    Status ReadFrames(const std::function<Status(const InputFrame&)>& see) override
+    {
+        uint64_t pixels = 0;
+        std::vector<uint32_t> colours;
+        for (size_t n = 0; n < m_files.size(); n++) {
+            const std::string& file = m_files[n];
+            if (!LooksLikePng(file)) return Problem{"not-an-image", file, "not a PNG file"};
+            auto read = ReadPng(file);
+            if (!read.ok()) return read.problem();
+            Picture& p = read.value();
+            pixels += p.pixels.size();
+            if (pixels > kMostPixelsInAll)
+                return Problem{"too-large", file,
+                               "the frames up to here hold more than " + std::to_string(kMostPixelsInAll) +
+                                   " pixels in all"};
+            colours.resize(p.pixels.size());
+            if (!p.indices.empty()) {
+                std::vector<uint32_t> number(p.palette.size());
+                for (size_t i = 0; i < p.palette.size(); i++) number[i] = m_numbers.Number(p.palette[i]);
+                for (size_t i = 0; i < colours.size(); i++) colours[i] = number[p.indices[i]];
+            } else {
+                for (size_t i = 0; i < colours.size(); i++) colours[i] = m_numbers.Number(p.pixels[i]);
+            }
+            InputFrame f{n, file, p.width, p.height, colours.data()};
+            if (!p.indices.empty()) {
+                f.indices = p.indices.data();
+                f.palette = &p.palette;
+            }
+            Status seen = see(f);
+            if (!seen.ok()) return seen;
+        }
+        return Ok();
+    }
+};
+
+// One animated GIF, decoded anew for every reading.
+class GifInput : public FilmInput {
+public:
+    GifInput(const std::string& path, const GifScan& scan) : m_width(scan.width), m_height(scan.height)
+    {
+        m_files = {path};
+        m_gif = path;
+        m_delays = scan.delays;
+        m_frames = scan.delays.size();
+    }
+
+protected:
+    Status ReadFrames(const std::function<Status(const InputFrame&)>& see) override
+    {
+        return ReadGifFrames(m_gif, m_numbers, [&](size_t n, const uint32_t* screen) -> Status {
+            if (n >= m_frames) return Problem{"changed", m_gif, "the file changed while it was being read"};
+            return see(InputFrame{n, m_gif + " frame " + std::to_string(n), m_width, m_height, screen});
+        });
+    }
+
+private:
+    int m_width, m_height;
+};
+
+Problem TooManyFrames(const std::string& where, size_t frames)
+{
+    return Problem{"too-many-frames", where,
+                   std::to_string(frames) + " frames; a film holds at most " + std::to_string(FILM_MAX_FRAMES)};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<FilmInput>> OpenFilmInput(const std::vector<std::string>& inputs)
 {
     auto listed = InputFiles(inputs);
     if (!listed.ok()) return listed.problem();
     std::vector<std::string> files = listed.value();
     std::error_code ec;
-    if (!fs::is_directory(inputs[0], ec) && LooksLikeGif(inputs[0])) files.clear();
-
-    FilmInput input;
-    if (files.empty()) {
-        // One GIF.
-        auto gif = ReadGif(inputs[0]);
-        if (!gif.ok()) return gif.problem();
-        input.gif = inputs[0];
-        input.delays = gif.value().delays;
-        for (size_t n = 0; n < gif.value().frames.size(); n++)
-            input.frames.push_back({inputs[0] + " frame " + std::to_string(n), std::move(gif.value().frames[n])});
-    } else {
-        progress.Start("reading", files.size());
-        uint64_t pixels = 0;
-        for (size_t n = 0; n < files.size(); n++) {
-            if (!LooksLikePng(files[n])) return Problem{"not-an-image", files[n], "not a PNG file"};
-            auto picture = ReadPng(files[n]);
-            if (!picture.ok()) return picture.problem();
-            pixels += picture.value().pixels.size();
-            if (pixels > kMostPixelsInAll)
-                return Problem{"too-large", files[n],
-                               "the frames up to here hold more than " + std::to_string(kMostPixelsInAll) +
-                                   " pixels in all"};
-            input.frames.push_back({files[n], std::move(picture.value())});
-            progress.Step(n + 1);
-        }
-        progress.Finish();
+    if (!fs::is_directory(inputs[0], ec) && LooksLikeGif(inputs[0])) {
+        auto scan = ScanGif(inputs[0]);
+        if (!scan.ok()) return scan.problem();
+        const GifScan& g = scan.value();
+        if (g.delays.size() > static_cast<size_t>(FILM_MAX_FRAMES)) return TooManyFrames(inputs[0], g.delays.size());
+        if (static_cast<uint64_t>(g.delays.size()) * static_cast<uint64_t>(g.width) * static_cast<uint64_t>(g.height) >
+            kMostPixelsInAll)
+            return Problem{"too-large", inputs[0],
+                           std::to_string(g.delays.size()) + " frames of " + Size(g.width, g.height) +
+                               " pixels are more than " + std::to_string(kMostPixelsInAll) + " pixels in all"};
+        return std::unique_ptr<FilmInput>(std::make_unique<GifInput>(inputs[0], g));
     }
-    if (input.frames.size() > static_cast<size_t>(FILM_MAX_FRAMES))
-        return Problem{"too-many-frames", inputs[0],
-                       std::to_string(input.frames.size()) + " frames; a film holds at most " + std::to_string(FILM_MAX_FRAMES)};
-    const Picture& first = input.frames[0].picture;
-    for (const auto& f : input.frames)
-        if (f.picture.width != first.width || f.picture.height != first.height)
-            return Problem{"size-mismatch", f.origin,
-                           Size(f.picture.width, f.picture.height) + " pixels, but " + input.frames[0].origin +
-                               " is " + Size(first.width, first.height) + ": every frame must be the same size"};
-    return input;
+    if (files.size() > static_cast<size_t>(FILM_MAX_FRAMES)) return TooManyFrames(inputs[0], files.size());
+    return std::unique_ptr<FilmInput>(std::make_unique<PngInput>(std::move(files)));
 }
 
 }  // namespace kfm

@@ -1,4 +1,5 @@
-// A film described from pictures and options, ready to be written.
+// A film made from pictures and options: planned from one reading of the
+// frames, then written from a second, a frame at a time.
 #pragma once
 
 #include "film/film_writer.h"
@@ -22,10 +23,12 @@ struct MakeOptions {
 };
 
 struct FilmPlan {
-    film_writer::FilmDesc desc;  // frames packed, not yet encoded
+    film_writer::FilmDesc desc;  // everything but the frames
     ColourPlan colours;
-    std::string timing;              // where the period comes from, for people
-    std::vector<std::string> notes;  // the colour notes and any of the timing
+    size_t frames = 0;
+    std::string timing;                 // where the period comes from, for people
+    std::vector<std::string> notes;     // the colour notes and any of the timing
+    std::vector<std::string> warnings;  // what keeps the film from showing as meant
 };
 
 // The period: --period or --fps; else, for a GIF, its frames' delay (the
@@ -35,6 +38,12 @@ struct FilmPlan {
 //
 // Scale 2 writes shifts of 2 both ways, so that the film's units are a
 // quarter pixel and the saver draws each pixel twice as wide and tall.
-Result<FilmPlan> PlanFilm(const FilmInput& input, const MakeOptions& options, Progress& progress);
+Result<FilmPlan> PlanFilm(FilmInput& input, const MakeOptions& options, Progress& progress);
+
+// The film written to path: each frame read again, given its pixel values,
+// encoded and written before the next is read. The colour list is settled
+// once every value in use is known (see KeepFromWidening); a film whose
+// every pixel is black or nearly gets a warning. Gives the film's bytes.
+Result<uint64_t> WriteFilmFile(FilmInput& input, FilmPlan& plan, const std::string& path, Progress& progress);
 
 }  // namespace kfm

@@ -83,6 +83,13 @@ std::string CannotOpenReason(const std::string& path, const CFileException& e)
 
 Result<std::vector<BYTE>> ReadImage(const std::string& path)
 {
+    // The saver reads no film file over the bound; neither does kfm.
+    std::error_code ec;
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > FILM_MAX_FILE_BYTES)
+        return Problem{"file-too-large", path,
+                       std::to_string(size) + " bytes: a film file holds at most 1 GiB (" +
+                           std::to_string(FILM_MAX_FILE_BYTES) + " bytes)"};
     HGLOBAL hImage = nullptr;
     try {
         hImage = ReadFilmFile(path.c_str());

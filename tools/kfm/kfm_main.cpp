@@ -3,6 +3,8 @@
 #include "tools/kfm/result.h"
 #include "res/version_info.h"
 
+#include <iostream>
+#include <new>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -21,7 +23,14 @@ int main(int argc, char** argv)
         // Help asked for is not a usage error.
         return app.exit(e) == 0 ? kfm::kExitOk : kfm::kExitUsage;
     }
-    for (const auto& c : commands)
-        if (c.app->parsed()) return c.run();
+    // Memory that cannot be had ends any command the same way, never with
+    // an abort.
+    try {
+        for (const auto& c : commands)
+            if (c.app->parsed()) return c.run();
+    } catch (const std::bad_alloc&) {
+        std::cerr << "kfm: out of memory\n";
+        return kfm::kExitFailed;
+    }
     return kfm::kExitUsage;
 }

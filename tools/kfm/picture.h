@@ -43,11 +43,18 @@ struct RgbPicture {
 };
 
 // The most pixels the tool takes in all the frames of one animation, so
-// that a small file cannot make it run out of memory: 2^28, for instance
-// 1000 frames of 512 x 512.
+// that a small file cannot keep it busy for long or make a huge film: 2^28,
+// for instance 1000 frames of 512 x 512.
 constexpr uint64_t kMostPixelsInAll = 1ull << 28;
 
 // "#RRGGBB".
 std::string HexColour(const Rgb& c);
+
+// Black or nearly: red, green and blue all at most 32 (of 255), too dark to
+// be seen on the saver's black screen.
+constexpr int kNearlyBlack = 32;
+inline bool NearlyBlack(const Rgb& c) { return c.red <= kNearlyBlack && c.green <= kNearlyBlack && c.blue <= kNearlyBlack; }
+// The rule in words.
+inline std::string NearlyBlackRule() { return "red, green and blue all at most " + std::to_string(kNearlyBlack) + " of 255"; }
 
 }  // namespace kfm

@@ -11,10 +11,10 @@
 // measure 7 × 14 and keep the template's proportions with room for every
 // label.
 //
-// The file chooser is Fl_Native_File_Chooser: GTK's where it can be had,
-// FLTK's own otherwise. VISTRANE_FILE_CHOOSER=fltk in the environment
-// forces FLTK's own (tests under Xvfb use it, for a chooser that types the
-// same every time).
+// The file chooser is GTK 2's open dialog (through Fl_Native_File_Chooser)
+// where GTK 2 can be loaded, FLTK's own Fl_File_Chooser otherwise
+// (fltk_file_chooser.cpp). VISTRANE_FILE_CHOOSER=fltk in the environment
+// forces FLTK's own.
 #pragma once
 
 namespace fltk {

@@ -78,8 +78,8 @@ bool OwnChooserForced()
     return v && std::strcmp(v, "fltk") == 0;
 }
 
-// FLTK ends the process when it cannot open its display; opening it here
-// first lets a missing display mean only that no dialog shows.
+// FLTK would end the process in its own words when it cannot open its
+// display; opening it here first ends it in the layer's.
 bool OpenDisplay()
 {
     static int state = 0;  // 0 not tried, 1 open, -1 none

@@ -27,6 +27,10 @@ void Reset();
 // the layer has started.
 bool SetScreenSize(int width, int height);
 bool SetRefreshRate(int hz);
+// The monitors beside the screen, in the program's coordinates (the screen
+// is the first monitor, at 0, 0); none by default. At any time: the layer
+// sees the new layout at once, as after a hot-plug.
+void SetOtherMonitors(const std::vector<backend::Rect>& monitors);
 
 // The virtual clock; once the backend has stopped (the end of AfxWinMain),
 // where it stopped, until Reset.
@@ -39,7 +43,7 @@ void Spend(uint32_t ms);
 
 // ---- scripted input, at virtual times (milliseconds) ------------------------
 // Events at the same time arrive in the order they were queued. Mouse
-// positions are clamped to the screen, as a real pointer is.
+// positions stop at the edges of the monitors, as a real pointer does.
 
 enum class Button { Left, Right, Middle };
 
@@ -112,7 +116,9 @@ int LastPresentRects();
 // dialog as Cancel (and a chooser that is open as cancelled): a chooser
 // action when no chooser is open, another action while one is, and a
 // dialog or chooser that finds the script empty. Errors and clicks that
-// did nothing are reported on standard error and kept (DialogReports).
+// did nothing are reported on standard error and kept (DialogReports), and
+// so is a "choose PATH" that the layer refuses (a path too long for the
+// program): the chooser then stays open, and the next line answers it.
 
 // Replaces the dialog script. False, with the line and what is wrong in
 // *error, for a line that is no action; the script is then left as it was.

@@ -59,6 +59,8 @@ bool SetRefreshRate(int hz)
     return true;
 }
 
+void SetOtherMonitors(const std::vector<backend::Rect>& monitors) { Settings().otherMonitors = monitors; }
+
 uint32_t NowMs() { return static_cast<uint32_t>(NowMicros() / 1000); }
 int64_t NowMicros()
 {

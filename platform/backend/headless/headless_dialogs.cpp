@@ -8,6 +8,7 @@
 #include "platform/user/dialogs.h"
 #include "platform/user/user.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -149,21 +150,31 @@ public:
     {
         Settings().choosers.push_back(request);
         auto& script = Settings().dialogScript;
-        if (script.empty() || !IsChooserAction(script.front())) {
-            if (script.empty()) {
-                Report("error: the script ran out while a file chooser was open; it is cancelled and the dialog ends as Cancel");
-            } else {
-                Report("error: " + Where(script.front()) + "a file chooser is open, and this is no answer to it; it is cancelled and the dialog ends as Cancel");
-                script.pop_front();
+        for (;;) {
+            if (script.empty() || !IsChooserAction(script.front())) {
+                if (script.empty()) {
+                    Report("error: the script ran out while a file chooser was open; it is cancelled and the dialog ends as Cancel");
+                } else {
+                    Report("error: " + Where(script.front()) + "a file chooser is open, and this is no answer to it; it is cancelled and the dialog ends as Cancel");
+                    script.pop_front();
+                }
+                if (request.owner) user::DialogAbort(request.owner);
+                return false;
             }
-            if (request.owner) user::DialogAbort(request.owner);
-            return false;
+            DialogAction a = script.front();
+            script.pop_front();
+            if (a.kind == Kind::CancelChooser) return false;
+            // As a real chooser does, a choice that the layer refuses is
+            // said, and the chooser stays open for the next line.
+            std::string problem;
+            std::string accepted = request.accept ? request.accept(a.path, problem) : a.path;
+            if (problem.empty()) {
+                path = accepted;
+                return true;
+            }
+            std::replace(problem.begin(), problem.end(), '\n', ' ');
+            Report(Where(a) + "choose: refused, the chooser stays open: " + problem);
         }
-        DialogAction a = script.front();
-        script.pop_front();
-        if (a.kind == Kind::CancelChooser) return false;
-        path = a.path;
-        return true;
     }
 };
 

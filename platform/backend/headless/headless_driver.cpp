@@ -1,5 +1,6 @@
 // The headless driver: screen in memory, virtual clock, scripted input.
 #include "platform/backend/headless/headless_driver.h"
+#include "platform/backend/monitors.h"
 #include "platform/trace/trace.h"
 #include "platform/user/input.h"
 
@@ -91,8 +92,11 @@ void HeadlessDriver::Deliver()
         case ScriptEvent::Kind::MoveBy: {
             int x = e.kind == ScriptEvent::Kind::MoveTo ? e.x : cursorX + e.x;
             int y = e.kind == ScriptEvent::Kind::MoveTo ? e.y : cursorY + e.y;
-            cursorX = std::clamp(x, 0, width - 1);
-            cursorY = std::clamp(y, 0, height - 1);
+            std::vector<backend::Rect> monitors;
+            Monitors(monitors);
+            backend::NearestOnMonitors(monitors, x, y);
+            cursorX = x;
+            cursorY = y;
             user::InputMouseMove(cursorX, cursorY);
             break;
         }
@@ -115,8 +119,10 @@ void HeadlessDriver::Deliver()
                           old.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(oldWidth) +
                                                                static_cast<size_t>(std::min(oldWidth, width))),
                           display.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(width)));
-            cursorX = std::min(cursorX, width - 1);
-            cursorY = std::min(cursorY, height - 1);
+            if (backend::Contains({0, 0, oldWidth, oldHeight}, cursorX, cursorY)) {
+                cursorX = std::min(cursorX, width - 1);
+                cursorY = std::min(cursorY, height - 1);
+            }
             user::InputScreenSize(width, height);
             break;
         }
@@ -161,6 +167,8 @@ void HeadlessDriver::CursorPos(int& x, int& y)
     y = cursorY;
 }
 
+bool HeadlessDriver::CursorKnown() { return true; }
+
 void HeadlessDriver::WarpCursor(int x, int y)
 {
     cursorX = x;
@@ -168,5 +176,11 @@ void HeadlessDriver::WarpCursor(int x, int y)
 }
 
 void HeadlessDriver::ShowCursorShape(const backend::CursorShape* shape) { cursorVisible = shape != nullptr; }
+
+void HeadlessDriver::Monitors(std::vector<backend::Rect>& monitors)
+{
+    monitors.assign(1, backend::Rect{0, 0, width, height});
+    monitors.insert(monitors.end(), Settings().otherMonitors.begin(), Settings().otherMonitors.end());
+}
 
 }  // namespace headless

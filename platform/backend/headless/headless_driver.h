@@ -43,6 +43,8 @@ struct Config {
     std::vector<std::string> dialogReports;
     std::vector<backend::DialogView> dialogsShown;
     std::vector<backend::FileChooserRequest> choosers;
+    // The monitors beside the screen, in the program's coordinates.
+    std::vector<backend::Rect> otherMonitors;
 };
 Config& Settings();
 
@@ -60,8 +62,10 @@ public:
     void WaitInput(int64_t deadline) override;
     void SleepUntil(int64_t deadline) override;
     void CursorPos(int& x, int& y) override;
+    bool CursorKnown() override;
     void WarpCursor(int x, int y) override;
     void ShowCursorShape(const backend::CursorShape* shape) override;
+    void Monitors(std::vector<backend::Rect>& monitors) override;
 
     // The headless driver of the process, NULL when another runs.
     static HeadlessDriver* Current();

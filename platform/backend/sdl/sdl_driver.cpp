@@ -95,8 +95,6 @@ bool SdlDriver::Start()
     // A screen saver must leave the system's own idle handling and display
     // power saving alone; SDL would hold them off.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // The window surface goes to the X server directly, without OpenGL.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Signals are the layer's (they close the top-level window).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -127,65 +125,78 @@ bool SdlDriver::Start()
         return Fail(NoDisplayReason());
     }
     m_x11 = driver && std::strcmp(driver, "x11") == 0;
-    int displays = SDL_GetNumVideoDisplays();
-    int display = m_target == Target::FullScreen ? std::clamp(g_options.display, 0, std::max(displays - 1, 0)) : 0;
-    SDL_DisplayMode mode{};
-    SDL_Rect bounds{};
-    if (SDL_GetDesktopDisplayMode(display, &mode) != 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
-        VTRACE(trace::Window, "SDL_GetDesktopDisplayMode").Str("warn", SDL_GetError()).Bool("result", false);
-        std::string problem = std::string("the display cannot be read: ") + SDL_GetError();
+    m_wayland = driver && std::strcmp(driver, "wayland") == 0;
+    // On X11 the window surface then goes to the X server directly, without
+    // OpenGL. Elsewhere the surface needs SDL's accelerated path: on
+    // Wayland, with the hint, there is no surface (and so no window and no
+    // input). The hint is read when the first surface is made.
+    if (m_x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    std::string problem;
+    if (!ReadLayout(problem)) {
         SDL_Quit();
         return Fail(problem);
     }
-    m_refresh = mode.refresh_rate > 0 ? mode.refresh_rate : kDefaultRefreshHz;
     switch (m_target) {
     case Target::FullScreen:
-        m_x = bounds.x;
-        m_y = bounds.y;
-        m_w = mode.w;
-        m_h = mode.h;
+        // The system's own view of the monitors, to follow their changes.
+        if (m_x11) m_desktop.Open();
+        if (m_wayland) m_outputs.Open();
+        m_seen = SystemMonitors();
         break;
     case Target::Window:
         m_w = std::max(g_options.width, 1);
         m_h = std::max(g_options.height, 1);
+        m_others.clear();
         break;
     case Target::Foreign: {
-        std::string problem;
         if (!m_x11 || !m_foreign.Open(g_options.window, problem)) {
             SDL_Quit();
             return Fail(m_x11 ? problem : "another program's window needs X11");
         }
         m_w = m_foreign.Width();
         m_h = m_foreign.Height();
+        m_others.clear();
         break;
     }
     }
-    m_globalMouse = m_x11 && m_target == Target::FullScreen;
+    if (m_target != Target::FullScreen) m_x = m_y = 0;
     m_lastX = m_w / 2;
     m_lastY = m_h / 2;
-    if (m_globalMouse) {
-        SDL_GetGlobalMouseState(&m_globalX, &m_globalY);
-        m_lastX = m_globalX - m_x;
-        m_lastY = m_globalY - m_y;
+    // On X11 the pointer is always known; elsewhere once it has been seen.
+    m_pointerKnown = m_target != Target::FullScreen || m_desktop.IsOpen();
+    int gx = 0, gy = 0;
+    if (m_target == Target::FullScreen && m_desktop.Pointer(gx, gy)) {
+        m_lastX = gx - m_x;
+        m_lastY = gy - m_y;
     }
     width = m_w;
     height = m_h;
-    VTRACE(trace::Window, "SDL_Init").Str("driver", driver ? driver : "").Int("w", m_w).Int("h", m_h).Int("refresh", m_refresh);
+    VTRACE(trace::Window, "SDL_Init")
+        .Str("driver", driver ? driver : "")
+        .Int("w", m_w)
+        .Int("h", m_h)
+        .Int("refresh", m_refresh)
+        .Int("monitors", static_cast<int>(m_others.size()) + 1);
     return true;
 }
 
 void SdlDriver::Stop()
 {
     if (!m_failed) {
-        for (auto& [shape, cursor] : m_cursors) SDL_FreeCursor(cursor);
-        m_cursors.clear();
-        if (m_window) SDL_DestroyWindow(m_window);
-        m_window = nullptr;
-        m_connection = {};
+        DestroyWindows();
+        FreeCursors();
         m_foreign.Close();
+        m_desktop.Close();
+        m_outputs.Close();
         SDL_Quit();
     }
     HeadlessDriver::Stop();
+}
+
+void SdlDriver::FreeCursors()
+{
+    for (auto& [shape, cursor] : m_cursors) SDL_FreeCursor(cursor);
+    m_cursors.clear();
 }
 
 void SdlDriver::ScreenSize(int& w, int& h)
@@ -223,32 +234,42 @@ void SdlDriver::Present(const uint32_t* pixels, int stride, const backend::Rect*
     lastRects = static_cast<int>(shown.size());
 }
 
-void SdlDriver::SetIcon(const backend::WindowInfo& info)
+void SdlDriver::SetIcon(SDL_Window* window)
 {
-    if (!info.icon || info.icon->width <= 0) return;
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(info.icon->argb.data()), info.icon->width,
-                                                           info.icon->height, 32, info.icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!m_icon || m_icon->width <= 0) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(m_icon->argb.data()), m_icon->width,
+                                                           m_icon->height, 32, m_icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!icon) return;
-    SDL_SetWindowIcon(m_window, icon);
+    SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
 }
 
-// Full screen: a borderless window over the whole display, at its pixel
-// size, without a change of video mode. Window: an ordinary one. Foreign:
-// SDL takes our child inside the other program's window, and SDL's own
-// connection then takes nothing of the child's input, whatever SDL chose.
 void SdlDriver::TopLevelShown(const backend::WindowInfo& info)
 {
     if (m_failed) return HeadlessDriver::TopLevelShown(info);
     if (m_window) return;
+    m_title = info.title ? info.title : "";
+    m_icon = info.icon;
+    MakeWindows();
+}
+
+// Full screen: the covers first, then a borderless window over the
+// program's monitor, at its pixel size, without a change of video mode; it
+// is made last, so that it has the keyboard where the newest window gets
+// it. Window: an ordinary one. Foreign: SDL takes our child inside the
+// other program's window, and SDL's own connection then takes nothing of
+// the child's input, whatever SDL chose.
+void SdlDriver::MakeWindows()
+{
     unsigned long child = 0;
     switch (m_target) {
     case Target::FullScreen:
-        m_window = SDL_CreateWindow(info.title ? info.title : "", m_x, m_y, m_w, m_h,
+        MakeCovers();
+        m_window = SDL_CreateWindow(m_title.c_str(), m_x, m_y, m_w, m_h,
                                     SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
         break;
     case Target::Window: {
-        const std::string& title = g_options.title.empty() ? std::string(info.title ? info.title : "") : g_options.title;
+        const std::string& title = g_options.title.empty() ? m_title : g_options.title;
         m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, m_w, m_h,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         break;
@@ -260,6 +281,7 @@ void SdlDriver::TopLevelShown(const backend::WindowInfo& info)
     }
     if (!m_window) {
         VTRACE(trace::Window, "SDL_CreateWindow").Str("warn", SDL_GetError()).Bool("result", false);
+        DestroyCovers();
         if (m_target == Target::Foreign) user::RequestEnd();
         return;
     }
@@ -267,9 +289,10 @@ void SdlDriver::TopLevelShown(const backend::WindowInfo& info)
     if (m_target == Target::Foreign) {
         SelectStructureOnly(m_connection, child);
     } else {
-        SetIcon(info);
+        SetIcon(m_window);
     }
     if (m_target == Target::FullScreen) SDL_RaiseWindow(m_window);
+    m_focused = false;
     windowShown = true;
     // The new window shows nothing of its own: the whole screen goes to it
     // at the next present.
@@ -282,13 +305,19 @@ void SdlDriver::TopLevelShown(const backend::WindowInfo& info)
         .UInt("xwindow", child);
 }
 
-void SdlDriver::TopLevelHidden()
+void SdlDriver::DestroyWindows()
 {
-    if (m_failed) return HeadlessDriver::TopLevelHidden();
+    DestroyCovers();
     if (m_window) SDL_DestroyWindow(m_window);
     m_window = nullptr;
     m_connection = {};
     m_foreign.DestroyChild();
+}
+
+void SdlDriver::TopLevelHidden()
+{
+    if (m_failed) return HeadlessDriver::TopLevelHidden();
+    DestroyWindows();
     windowShown = false;
 }
 
@@ -308,6 +337,7 @@ void SdlDriver::PollInput()
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    AfterEvents();
     HandleForeign();
 }
 
@@ -331,12 +361,14 @@ bool SdlDriver::Wait(int ms)
     }
     bool queued = FlushAndCheck(m_connection);
     queued = m_foreign.FlushAndCheck() || queued;
-    pollfd fds[3];
+    queued = m_desktop.FlushAndCheck() || queued;
+    pollfd fds[4];
     nfds_t n = 0;
     int signalFd = user::SignalFd();
     if (signalFd >= 0) fds[n++] = {signalFd, POLLIN, 0};
     if (m_connection.fd >= 0) fds[n++] = {m_connection.fd, POLLIN, 0};
     if (m_foreign.Fd() >= 0) fds[n++] = {m_foreign.Fd(), POLLIN, 0};
+    if (m_desktop.Fd() >= 0) fds[n++] = {m_desktop.Fd(), POLLIN, 0};
     int ready = poll(fds, n, queued ? 0 : ms);
     PollInput();
     return !(ready > 0 && signalFd >= 0 && (fds[0].revents & POLLIN));
@@ -387,46 +419,33 @@ void SdlDriver::HandleForeign()
     if (c.resized) ScreenChanged(m_foreign.Width(), m_foreign.Height());
 }
 
-// The last position seen: from the full-screen window's motion events and
-// the warps, or from the system's global position (X11) when that has moved
-// since it was last asked. SDL reports the global position again only after
-// the X server's raw motion events, which pointers moved through XTest (as
-// by xdotool) do not always produce; the window's own events always come.
-// Where the system gives no global position (Wayland), the window's events
-// alone: the window covers the screen.
+// Full screen on X11: where the X server has the pointer, asked each time
+// (SDL's own global position follows only the server's raw motion events,
+// which pointers moved through XTest, as by xdotool, do not always make).
+// Elsewhere the last position seen in the motion events of our windows or
+// set by a warp: on Wayland there is no global pointer, and our windows
+// cover every monitor.
 void SdlDriver::CursorPos(int& x, int& y)
 {
     if (m_failed) return HeadlessDriver::CursorPos(x, y);
-    if (m_target != Target::FullScreen) {
-        x = m_lastX;
-        y = m_lastY;
-        return;
-    }
-    if (m_globalMouse) {
-        int gx = 0, gy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
-        if (gx != m_globalX || gy != m_globalY) {
-            m_globalX = gx;
-            m_globalY = gy;
-            m_lastX = gx - m_x;
-            m_lastY = gy - m_y;
-        }
+    int gx = 0, gy = 0;
+    if (m_target == Target::FullScreen && m_desktop.Pointer(gx, gy)) {
+        m_lastX = gx - m_x;
+        m_lastY = gy - m_y;
     }
     x = m_lastX;
     y = m_lastY;
 }
 
-// Outside full screen the pointer is the user's and is never moved.
+bool SdlDriver::CursorKnown() { return m_failed || m_pointerKnown; }
+
+// Outside full screen the pointer is the user's and is never moved. On
+// Wayland no program may move it: the position is noted as set, and the
+// next motion tells the real one.
 void SdlDriver::WarpCursor(int x, int y)
 {
     if (m_failed) return HeadlessDriver::WarpCursor(x, y);
-    if (m_target != Target::FullScreen) {
-        m_lastX = x;
-        m_lastY = y;
-        return;
-    }
-    if (m_globalMouse) SDL_WarpMouseGlobal(x + m_x, y + m_y);
-    else if (m_window) SDL_WarpMouseInWindow(m_window, x, y);
+    if (m_target == Target::FullScreen && m_x11) SDL_WarpMouseGlobal(x + m_x, y + m_y);
     m_lastX = x;
     m_lastY = y;
 }
@@ -462,6 +481,8 @@ void SdlDriver::ShowCursorShape(const backend::CursorShape* shape)
 {
     if (m_failed) return HeadlessDriver::ShowCursorShape(shape);
     cursorVisible = shape != nullptr;
+    m_shape = shape;
+    m_shapeSet = true;
     if (m_target != Target::FullScreen) return;
     if (!shape) {
         SDL_ShowCursor(SDL_DISABLE);
@@ -477,23 +498,30 @@ void SdlDriver::Handle(const SDL_Event& e)
         user::RequestEnd();
         return;
     }
+    if (e.type == SDL_DISPLAYEVENT) {
+        m_checkMonitors = true;
+        return;
+    }
     if (e.type == SDL_WINDOWEVENT) {
+        if (Cover* c = CoverOf(e.window.windowID)) {
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                PaintCover(*c);
+            return;
+        }
         switch (e.window.event) {
         // The window shows nothing of its own after these: all of it again.
         case SDL_WINDOWEVENT_EXPOSED: gdi::MarkDirty({0, 0, m_w, m_h}); break;
+        // A window of its own takes the size the user gives it; on Wayland
+        // the compositor sizes the full-screen window to its output's.
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (m_target == Target::Window && (e.window.data1 != m_w || e.window.data2 != m_h))
+            if ((m_target == Target::Window || (m_target == Target::FullScreen && m_wayland)) &&
+                (e.window.data1 != m_w || e.window.data2 != m_h))
                 ScreenChanged(std::max(e.window.data1, 1), std::max(e.window.data2, 1));
             gdi::MarkDirty({0, 0, m_w, m_h});
             break;
         case SDL_WINDOWEVENT_CLOSE:
             if (m_target == Target::Window) user::RequestEnd();
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (m_target == Target::FullScreen) user::InputFocus(true);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (m_target == Target::FullScreen) user::InputFocus(false);
             break;
         default: break;
         }
@@ -507,17 +535,42 @@ void SdlDriver::Handle(const SDL_Event& e)
             user::RequestEnd();
         return;
     }
+    HandleInput(e);
+}
+
+// Input on any of our windows is the program's. On X11 the pointer's
+// position is the server's (asked after the batch, or at a button): the
+// events' own positions are relative to the window they came to, which
+// crossings between windows report for the window left. Elsewhere (or
+// without a connection of our own) the event's position in its window,
+// plus the window's place.
+void SdlDriver::HandleInput(const SDL_Event& e)
+{
     switch (e.type) {
-    case SDL_MOUSEMOTION:
-        m_lastX = e.motion.x;
-        m_lastY = e.motion.y;
-        user::InputMouseMove(e.motion.x, e.motion.y);
+    case SDL_MOUSEMOTION: {
+        int ox = 0, oy = 0;
+        if (m_desktop.IsOpen()) {
+            m_motion = true;
+        } else if (WindowOrigin(e.motion.windowID, ox, oy)) {
+            m_lastX = ox + e.motion.x;
+            m_lastY = oy + e.motion.y;
+            m_pointerKnown = true;
+            user::InputMouseMove(m_lastX, m_lastY);
+        }
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        m_lastX = e.button.x;
-        m_lastY = e.button.y;
-        user::InputMouseMove(e.button.x, e.button.y);
+        int ox = 0, oy = 0;
+        if (m_desktop.IsOpen()) {
+            m_motion = false;
+            CursorPos(m_lastX, m_lastY);
+        } else if (WindowOrigin(e.button.windowID, ox, oy)) {
+            m_lastX = ox + e.button.x;
+            m_lastY = oy + e.button.y;
+            m_pointerKnown = true;
+        }
+        user::InputMouseMove(m_lastX, m_lastY);
         user::Button b = e.button.button == SDL_BUTTON_RIGHT ? user::Button::Right
                          : e.button.button == SDL_BUTTON_MIDDLE ? user::Button::Middle
                                                                 : user::Button::Left;
@@ -531,6 +584,43 @@ void SdlDriver::Handle(const SDL_Event& e)
         break;
     default: break;
     }
+}
+
+// The keyboard moving between our own windows (to a cover as the pointer
+// goes there, under some window managers) is no loss of focus: the program
+// hears only of the focus going to, or coming back from, another program.
+// Windows just made have had no focus yet, which is no loss either.
+void SdlDriver::AfterEvents()
+{
+    if (m_target != Target::FullScreen) return;
+    if (m_motion) {
+        m_motion = false;
+        int x = 0, y = 0;
+        CursorPos(x, y);
+        user::InputMouseMove(x, y);
+    }
+    bool focused = SDL_GetKeyboardFocus() != nullptr;
+    if (focused != m_focused) {
+        m_focused = focused;
+        user::InputFocus(focused);
+    }
+    CheckMonitors();
+}
+
+bool SdlDriver::WindowOrigin(uint32_t windowId, int& x, int& y) const
+{
+    if (m_window && SDL_GetWindowID(m_window) == windowId) {
+        x = 0;
+        y = 0;
+        return true;
+    }
+    for (const Cover& c : m_covers)
+        if (c.id == windowId) {
+            x = c.rect.left;
+            y = c.rect.top;
+            return true;
+        }
+    return false;
 }
 
 }  // namespace sdl

@@ -16,17 +16,25 @@ namespace {
 
 XErrorHandler g_previousHandler = nullptr;
 bool g_handlerInstalled = false;
-// What the handler forgives: every error on our own connection, and errors
+// What the handler forgives: every error on our own connections, and errors
 // on SDL's that name the other program's window or our child, which go
 // when that program destroys its window.
-Display* g_ownDisplay = nullptr;
+constexpr int kOwnDisplays = 4;
+Display* g_ownDisplays[kOwnDisplays] = {};
 unsigned long g_parentId = 0;
 unsigned long g_childId = 0;
-int g_lastError = 0;  // the last error code on our own connection
+int g_lastError = 0;  // the last error code on our own connections
+
+bool Own(Display* display)
+{
+    for (Display* d : g_ownDisplays)
+        if (d && d == display) return true;
+    return false;
+}
 
 int OnXError(Display* display, XErrorEvent* e)
 {
-    bool ours = display == g_ownDisplay;
+    bool ours = Own(display);
     bool aboutOurWindows = e->resourceid != 0 && (e->resourceid == g_parentId || e->resourceid == g_childId);
     if (!ours && !aboutOurWindows) return g_previousHandler ? g_previousHandler(display, e) : 0;
     if (ours) g_lastError = e->error_code;
@@ -49,6 +57,30 @@ void InstallErrorHandler()
 
 Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
 
+}  // namespace
+
+void TraceErrorsOf(void* display)
+{
+    InstallErrorHandler();
+    if (Own(AsDisplay(display))) return;
+    for (Display*& d : g_ownDisplays)
+        if (!d) {
+            d = AsDisplay(display);
+            return;
+        }
+}
+
+void ForgetDisplay(void* display)
+{
+    for (Display*& d : g_ownDisplays)
+        if (d == display) d = nullptr;
+}
+
+void ClearLastError() { g_lastError = 0; }
+int LastError() { return g_lastError; }
+
+namespace {
+
 std::string Hex(unsigned long id)
 {
     char text[32];
@@ -67,8 +99,7 @@ bool ForeignWindow::Open(unsigned long window, std::string& problem)
         return false;
     }
     m_display = d;
-    g_ownDisplay = d;
-    InstallErrorHandler();
+    TraceErrorsOf(d);
 
     Window w = window ? window : DefaultRootWindow(d);
     m_root = false;
@@ -110,8 +141,8 @@ void ForeignWindow::Close()
 {
     if (!m_display) return;
     DestroyChild();
+    ForgetDisplay(m_display);
     XCloseDisplay(AsDisplay(m_display));
-    if (g_ownDisplay == m_display) g_ownDisplay = nullptr;
     m_display = nullptr;
     m_parent = 0;
 }

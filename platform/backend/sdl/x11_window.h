@@ -63,6 +63,14 @@ private:
     int m_height = 0;
 };
 
+// X errors on a connection of the backend's own are noted in the trace
+// instead of ending the process (a window may go at any time); the last
+// one's code can be asked for after an XSync.
+void TraceErrorsOf(void* display);  // Display*
+void ForgetDisplay(void* display);
+void ClearLastError();
+int LastError();
+
 // SDL's own connection to the X server, as a window of SDL's shows it;
 // display is NULL when SDL does not draw through X11.
 struct SdlConnection {

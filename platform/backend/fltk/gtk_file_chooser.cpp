@@ -1,0 +1,206 @@
+// GTK 2's open dialog for the FLTK backend, loaded at run time as FLTK
+// loads it for its own GTK chooser: where GTK 2 is not installed, nothing
+// changes but the chooser (FLTK's own is used instead).
+//
+// It is GTK's open dialog (an "Open" button, no name field, no new-folder
+// button) that starts in the initial name's folder with that file
+// selected, so OK untouched gives the same path back, and still takes a
+// typed name of a file that does not exist (its location field, Ctrl+L or
+// any typing, does). A choice that the layer refuses is said in a message
+// over the chooser, which stays open.
+//
+// The few GTK and GLib functions used are declared here by their C
+// signatures, and looked up by name; the numbers are GTK 2's.
+#include "platform/backend/fltk/gtk_file_chooser.h"
+#include "platform/trace/trace.h"
+
+#include <FL/Fl.H>
+
+#include <dlfcn.h>
+#include <filesystem>
+
+namespace fltk {
+
+namespace {
+
+constexpr const char* kGtkLibrary = "libgtk-x11-2.0.so.0";
+
+constexpr int kActionOpen = 0;          // GTK_FILE_CHOOSER_ACTION_OPEN
+constexpr int kResponseNone = -1;       // GTK_RESPONSE_NONE
+constexpr int kResponseAccept = -3;     // GTK_RESPONSE_ACCEPT
+constexpr int kResponseCancel = -6;     // GTK_RESPONSE_CANCEL
+constexpr int kDialogModal = 1;         // GTK_DIALOG_MODAL
+constexpr int kDestroyWithParent = 2;   // GTK_DIALOG_DESTROY_WITH_PARENT
+constexpr int kMessageError = 3;        // GTK_MESSAGE_ERROR
+constexpr int kButtonsClose = 2;        // GTK_BUTTONS_CLOSE
+constexpr const char* kStockCancel = "gtk-cancel";
+constexpr const char* kStockOpen = "gtk-open";
+// How long the loop waits for FLTK between turns of GTK's (seconds).
+constexpr double kTurnSeconds = 0.01;
+
+using Widget = void;
+using ResponseHandler = void (*)(Widget* dialog, int response, void* data);
+
+struct Gtk {
+    int (*init_check)(int*, char***);
+    Widget* (*file_chooser_dialog_new)(const char*, Widget*, int, const char*, ...);
+    int (*file_chooser_set_filename)(Widget*, const char*);
+    int (*file_chooser_set_current_folder)(Widget*, const char*);
+    char* (*file_chooser_get_filename)(Widget*);
+    void* (*file_filter_new)();
+    void (*file_filter_set_name)(void*, const char*);
+    void (*file_filter_add_pattern)(void*, const char*);
+    void (*file_chooser_add_filter)(Widget*, void*);
+    void (*file_chooser_set_filter)(Widget*, void*);
+    void (*dialog_set_default_response)(Widget*, int);
+    int (*dialog_run)(Widget*);
+    Widget* (*message_dialog_new)(Widget*, int, int, int, const char*, ...);
+    void (*window_set_title)(Widget*, const char*);
+    void (*window_present)(Widget*);
+    void (*widget_show)(Widget*);
+    void (*widget_destroy)(Widget*);
+    int (*events_pending)();
+    int (*main_iteration_do)(int);
+    unsigned long (*signal_connect_data)(void*, const char*, void (*)(), void*, void*, int);
+    void (*g_free)(void*);
+};
+
+template <typename F>
+bool Look(void* lib, const char* name, F& f)
+{
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    return f != nullptr;
+}
+
+// GTK 2, loaded and started on the display; NULL when it cannot be had.
+const Gtk* LoadGtk()
+{
+    static Gtk gtk;
+    static int state = 0;  // 0 not tried, 1 ready, -1 none
+    if (state != 0) return state > 0 ? &gtk : nullptr;
+    state = -1;
+    void* lib = dlopen(kGtkLibrary, RTLD_LAZY | RTLD_GLOBAL);
+    if (!lib) {
+        VTRACE(trace::Dialog, "GtkChooser").Str("warn", "GTK 2 is not installed").Bool("result", false);
+        return nullptr;
+    }
+    bool all = Look(lib, "gtk_init_check", gtk.init_check) &&
+               Look(lib, "gtk_file_chooser_dialog_new", gtk.file_chooser_dialog_new) &&
+               Look(lib, "gtk_file_chooser_set_filename", gtk.file_chooser_set_filename) &&
+               Look(lib, "gtk_file_chooser_set_current_folder", gtk.file_chooser_set_current_folder) &&
+               Look(lib, "gtk_file_chooser_get_filename", gtk.file_chooser_get_filename) &&
+               Look(lib, "gtk_file_filter_new", gtk.file_filter_new) &&
+               Look(lib, "gtk_file_filter_set_name", gtk.file_filter_set_name) &&
+               Look(lib, "gtk_file_filter_add_pattern", gtk.file_filter_add_pattern) &&
+               Look(lib, "gtk_file_chooser_add_filter", gtk.file_chooser_add_filter) &&
+               Look(lib, "gtk_file_chooser_set_filter", gtk.file_chooser_set_filter) &&
+               Look(lib, "gtk_dialog_set_default_response", gtk.dialog_set_default_response) &&
+               Look(lib, "gtk_dialog_run", gtk.dialog_run) &&
+               Look(lib, "gtk_message_dialog_new", gtk.message_dialog_new) &&
+               Look(lib, "gtk_window_set_title", gtk.window_set_title) &&
+               Look(lib, "gtk_window_present", gtk.window_present) &&
+               Look(lib, "gtk_widget_show", gtk.widget_show) &&
+               Look(lib, "gtk_widget_destroy", gtk.widget_destroy) &&
+               Look(lib, "gtk_events_pending", gtk.events_pending) &&
+               Look(lib, "gtk_main_iteration_do", gtk.main_iteration_do) &&
+               Look(lib, "g_signal_connect_data", gtk.signal_connect_data) &&
+               Look(lib, "g_free", gtk.g_free);
+    if (!all || !gtk.init_check(nullptr, nullptr)) {
+        VTRACE(trace::Dialog, "GtkChooser").Str("warn", all ? "GTK 2 cannot start" : "GTK 2 lacks a call").Bool("result", false);
+        return nullptr;
+    }
+    state = 1;
+    return &gtk;
+}
+
+void Flush(const Gtk& gtk)
+{
+    while (gtk.events_pending()) gtk.main_iteration_do(0);
+}
+
+void OnResponse(Widget*, int response, void* data) { *static_cast<int*>(data) = response; }
+
+// The next response of the shown chooser, while FLTK's windows go on
+// drawing themselves (the dialog behind it is inactive meanwhile).
+int NextResponse(const Gtk& gtk, Widget* chooser, int& response)
+{
+    response = kResponseNone;
+    gtk.window_present(chooser);
+    while (response == kResponseNone) {
+        if (gtk.events_pending()) gtk.main_iteration_do(0);
+        else Fl::wait(kTurnSeconds);
+    }
+    return response;
+}
+
+void SayProblem(const Gtk& gtk, Widget* chooser, const std::string& title, const std::string& problem)
+{
+    Widget* message = gtk.message_dialog_new(chooser, kDialogModal | kDestroyWithParent, kMessageError, kButtonsClose, "%s",
+                                             problem.c_str());
+    if (!message) return;
+    gtk.window_set_title(message, title.c_str());
+    gtk.dialog_run(message);
+    gtk.widget_destroy(message);
+    Flush(gtk);
+}
+
+}  // namespace
+
+bool GtkChooserAvailable() { return LoadGtk() != nullptr; }
+
+bool ChooseWithGtk(const backend::FileChooserRequest& request, const std::string& title, const std::string& dir,
+                   const std::string& name, std::string& path)
+{
+    const Gtk* gtk = LoadGtk();
+    if (!gtk) return false;
+    Widget* chooser = gtk->file_chooser_dialog_new(title.c_str(), nullptr, kActionOpen, kStockCancel, kResponseCancel,
+                                                   kStockOpen, kResponseAccept, nullptr);
+    if (!chooser) return false;
+    gtk->dialog_set_default_response(chooser, kResponseAccept);
+    int response = kResponseNone;
+    gtk->signal_connect_data(chooser, "response", reinterpret_cast<void (*)()>(&OnResponse), &response, nullptr, 0);
+    for (size_t i = 0; i < request.filters.size(); i++) {
+        void* filter = gtk->file_filter_new();
+        gtk->file_filter_set_name(filter, request.filters[i].name.c_str());
+        const std::string& patterns = request.filters[i].patterns;
+        for (size_t from = 0; from <= patterns.size();) {
+            size_t semicolon = patterns.find(';', from);
+            std::string one = patterns.substr(from, semicolon == std::string::npos ? std::string::npos : semicolon - from);
+            if (!one.empty()) gtk->file_filter_add_pattern(filter, one.c_str());
+            if (semicolon == std::string::npos) break;
+            from = semicolon + 1;
+        }
+        gtk->file_chooser_add_filter(chooser, filter);
+        if (static_cast<int>(i) == request.filterIndex) gtk->file_chooser_set_filter(chooser, filter);
+    }
+    // An existing file is selected in its folder; for another name GTK has
+    // no field to put it in: its folder shows.
+    std::error_code ec;
+    std::string initial = name.empty() ? "" : (std::filesystem::path(dir) / name).string();
+    if (!initial.empty() && std::filesystem::is_regular_file(initial, ec)) gtk->file_chooser_set_filename(chooser, initial.c_str());
+    else if (!dir.empty()) gtk->file_chooser_set_current_folder(chooser, dir.c_str());
+    gtk->widget_show(chooser);
+    VTRACE(trace::Dialog, "FltkChooser").Str("kind", "gtk").Str("dir", dir).Str("name", name);
+
+    bool chosen = false;
+    while (NextResponse(*gtk, chooser, response) == kResponseAccept) {
+        char* file = gtk->file_chooser_get_filename(chooser);
+        std::string answer = file ? file : "";
+        if (file) gtk->g_free(file);
+        VTRACE(trace::Dialog, "FltkChooser").Str("path", answer);
+        if (answer.empty()) continue;
+        std::string problem;
+        path = request.accept ? request.accept(answer, problem) : answer;
+        if (problem.empty()) {
+            chosen = true;
+            break;
+        }
+        VTRACE(trace::Dialog, "FltkChooserRefused").Str("chosen", answer).Str("problem", problem);
+        SayProblem(*gtk, chooser, title, problem);
+    }
+    gtk->widget_destroy(chooser);
+    Flush(*gtk);
+    return chosen;
+}
+
+}  // namespace fltk

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The file chooser of vistrane's configuration dialog on a real X server
+# (run under run_xvfb.sh): file_chooser_test.sh VISTRANE fltk|gtk
+# ("fltk": FLTK's own chooser, asked for with VISTRANE_FILE_CHOOSER=fltk;
+# "gtk": GTK 2's, which must then be installed).
+#
+# The settings name an existing film in a folder of its own.
+# 1. The chooser opens in the film's folder with the film selected (GTK:
+#    its row selected in the list, as an open dialog shows it); OK
+#    untouched (Return) gives the same path back, and the dialog's OK keeps
+#    it in the settings.
+# 2. A name typed there, of a file that does not exist, replaces the
+#    selected one and is taken in that folder.
+# 3. A name that makes a path of 260 bytes or more is refused with a
+#    message over the chooser, which then comes back; cancelling it leaves
+#    the film as it was.
+set -euo pipefail
+vistrane=$(realpath "$1")
+kind=$2
+. "$(dirname "$0")/e2e_lib.sh"
+. "$(dirname "$0")/dialog_lib.sh"
+e2e_start chooser
+fail() {
+  echo "FAIL ($kind chooser): $*" >&2
+  for t in "$work"/trace*; do [ -f "$t" ] && { echo "--- $t" >&2; tail -n 12 "$t" >&2; }; done
+  exit 1
+}
+case $kind in
+  fltk) export VISTRANE_FILE_CHOOSER=fltk ;;
+  gtk)
+    unset VISTRANE_FILE_CHOOSER
+    ldconfig -p | grep -q 'libgtk-x11-2\.0\.so\.0 ' || fail "GTK 2 is not installed (libgtk2.0-0)"
+    ;;
+  *) echo "usage: $0 VISTRANE fltk|gtk" >&2; exit 2 ;;
+esac
+mkdir -p "$work/win" "$work/films/sub" "$work/home/.local/share"
+# GTK keeps the chooser's look (a location field or not, ...) in the
+# user's folders: these are the test's own, so it starts from GTK's
+# defaults.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+export VISTRANE_WINDIR=$work/win VISTRANE_TRACE=dialog
+ini=$work/win/vistrane.INI
+film=$work/films/sub/current.kfm
+echo film >"$film"
+echo film >"$work/films/sub/another.kfm"
+printf '[Film]\nName=%s\n' "$film" >"$ini"
+
+# Each run starts from GTK's defaults: a run that used the location field
+# leaves it on for the next.
+fresh() { rm -rf "$work/home/.config/gtk-2.0"; start "$@"; }
+
+# The path the chooser gave back last, from the trace ("" for none).
+chosen() { jq -r 'select(.fn == "GetOpenFileName") | if .result then .path else "" end' "$1" | tail -n 1; }
+choices() { grep -c '"fn":"GetOpenFileName"' "$1" || true; }
+
+# ---- 1. the film selected in its folder; OK untouched ---------------------------
+fresh "$work/trace1" /c
+open_chooser
+if [ "$kind" = gtk ]; then
+  # A selected row runs across the list as a dark band (at least 10 lines
+  # of pixels, of the Name column, mostly dark); a save dialog selects no
+  # row, only the name's letters in its "Name:" field.
+  xwd -root -silent | convert xwd:- png:"$work/chooser.png"
+  band=$(convert "$work/chooser.png" -crop "440x380+$((C_X + 170))+$((C_Y + 90))" +repage -colorspace Gray \
+    -threshold 60% -scale '1x380!' txt:- | awk -F'[(,)%]' 'NR > 1 && $5 + 0 < 30' | wc -l)
+  [ "$band" -ge 10 ] || fail "no row selected in the chooser's list ($band dark lines)"
+fi
+xdotool key Return
+poll 500 chooser_closed || fail "OK untouched did not close the chooser"
+[ "$(chosen "$work/trace1")" = "$film" ] || fail "OK untouched gave \"$(chosen "$work/trace1")\", not $film"
+sleep 0.2
+click 1
+finish
+[ "$rc" = 0 ] || fail "exit status after OK: $rc"
+[ "$(ini_get Film Name)" = "$film" ] || fail "the settings' film is now \"$(ini_get Film Name)\""
+
+# ---- 2. a new name in that folder -------------------------------------------------
+fresh "$work/trace2" /c
+open_chooser
+# GTK's way to a name of one's own: Ctrl+L, its location field, with the
+# selected file's name in it, selected.
+[ "$kind" = gtk ] && { xdotool key ctrl+l; sleep 0.3; }
+xdotool type --delay 20 newfilm
+sleep 0.3
+xdotool key Return
+poll 500 chooser_closed || fail "a typed name did not close the chooser"
+[ "$(chosen "$work/trace2")" = "$work/films/sub/newfilm.kfm" ] || fail "a typed name gave \"$(chosen "$work/trace2")\""
+sleep 0.2
+click 2
+finish
+
+# ---- 3. a path too long for the settings ----------------------------------------------
+# The film in a folder whose path leaves room for its own name alone
+# (255 bytes in all); a longer name typed there makes 260 or more.
+base=$work/films/
+name=${film##*/}
+long=$base$(printf 'd%.0s' $(seq 1 $((255 - ${#base} - ${#name} - 1))))
+mkdir -p "$long"
+cp "$film" "$long/"
+film=$long/$name
+[ ${#film} = 255 ] || fail "the film in the long folder has a path of ${#film} bytes"
+printf '[Film]\nName=%s\n' "$film" >"$ini"
+path=$long/a-longer-name.kfm
+fresh "$work/trace3" /c
+open_chooser
+[ "$kind" = gtk ] && { xdotool key ctrl+l; sleep 0.3; }
+xdotool type --delay 20 a-longer-name
+sleep 0.3
+xdotool key Return
+refused() { grep -q '"fn":"FltkChooserRefused"' "$work/trace3"; }
+poll 500 refused || fail "the long path was not refused"
+grep '"fn":"FltkChooserRefused"' "$work/trace3" | grep -q "${#path} bytes long, and a path of at most 259 bytes" ||
+  fail "the refusal: $(grep '"fn":"FltkChooserRefused"' "$work/trace3")"
+# The message shows (a window of its own, small beside the chooser); its
+# button closes it, and the chooser comes back.
+small_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '^Open$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" | sed 's/^/M_/')"
+    [ "$M_HEIGHT" -lt 250 ] && { message=$w; return 0; }
+  done
+  return 1
+}
+poll 500 small_window || fail "no message over the chooser"
+xdotool mousemove $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT / 2))
+sleep 0.2
+xdotool key Return
+chooser_back() { ! small_window && xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
+poll 500 chooser_back || fail "the chooser did not come back after the message"
+[ "$(choices "$work/trace3")" = 0 ] || fail "the chooser returned: $(chosen "$work/trace3")"
+sleep 0.5
+open_geometry=$(xdotool search --onlyvisible --name '^Open$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$open_geometry" | sed 's/^/C_/')"
+xdotool mousemove $((C_X + C_WIDTH / 2)) $((C_Y + C_HEIGHT / 2))
+sleep 0.1
+xdotool key Escape
+poll 500 chooser_closed || fail "Escape did not close the chooser"
+[ "$(choices "$work/trace3")" = 1 ] && [ -z "$(chosen "$work/trace3")" ] || fail "cancelling the chooser chose something"
+sleep 0.2
+[ "$(jq -r 'select(.fn == "DialogShown") | .controls[0].text' "$work/trace3" | tail -n 1)" = "$film" ] || fail "the path field changed"
+click 1
+finish
+[ "$rc" = 0 ] || fail "exit status after OK: $rc"
+[ "$(ini_get Film Name)" = "$film" ] || fail "after the refusal the settings' film is \"$(ini_get Film Name)\""
+
+echo "file chooser ($kind): all checks passed"

@@ -48,15 +48,17 @@ DWORD LzwTableSize(LONG recordSize);
 //   image (so at most 64 (size - 4) bytes) + 8e + 408 bytes;
 // - any other frame, and one whose stream turns out longer than its image:
 //   12e bytes, the work table holding the codes (2 bytes each).
-// So never more than 64 (size - 4) + 8e + 408 bytes: bounded by the
-// record's size, whatever the image's.
+// Both are bounded by the record's size, whatever the image's (the second
+// never more than 768 KiB); the first way hands its memory back before the
+// second starts.
 WORD LzwDecode(const BYTE* record, int16_t rowStep, WORD rowPad, WORD rows, BYTE* top, DWORD* table,
                DWORD tableBytes, WORD depth);
 
 // LzwDecode taking the way a test asks for. LzwWay::Chosen is LzwDecode;
 // LzwWay::Second reads first and then copies into the rows, with the same
 // results and bytes; LzwWay::First decodes into a private copy of the image
-// whatever the sizes, and where LzwDecode would hand over to the second way
+// whatever the sizes (an image of no bytes still takes the second way, which
+// only reads the codes), and where LzwDecode would hand over to the second way
 // (a stream longer than the image, no memory for the copy) it returns
 // LZW_FIRST_WAY_GAVE_UP, having written nothing.
 enum class LzwWay { Chosen, First, Second };

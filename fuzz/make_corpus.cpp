@@ -45,16 +45,19 @@ FilmDesc Film(int depth, int w, int h, int frames)
 }
 
 // A film of random pixels: its frames compress so little that the decoder
-// takes them in one pass (the image at most twice the code stream). With
-// stripes, every other frame is one of stripes instead, which takes the
-// other way.
-FilmDesc NoiseFilm(int depth, int w, int h, int frames, bool stripes, unsigned seed)
+// takes them in one pass (the image at most 64 times the code stream). With
+// flat, every other frame is of one colour instead, which compresses more
+// than 64 times once it holds 16 KB or more and then takes the other way.
+FilmDesc NoiseFilm(int depth, int w, int h, int frames, bool flat, unsigned seed)
 {
     FilmDesc d = Film(depth, w, h, frames);
     std::mt19937 random(seed);
     for (int f = 0; f < frames; f++) {
-        if (stripes && f % 2 == 1) continue;
         std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
+        if (flat && f % 2 == 1) {
+            d.frames[static_cast<size_t>(f)] = PackPixels(pixels, w, h, depth);
+            continue;
+        }
         for (auto& p : pixels) p = static_cast<uint8_t>(random() % (1u << depth));
         d.frames[static_cast<size_t>(f)] = PackPixels(pixels, w, h, depth);
     }
@@ -144,7 +147,7 @@ int main(int argc, char** argv)
     };
     saver("noise8.bin", "400 move 3 0\n1500 key a\n", 2, NoiseFilm(8, 32, 20, 3, false, 1));
     saver("noise4.bin", "900 button left\n", 1, NoiseFilm(4, 30, 17, 3, false, 2));
-    saver("mixed.bin", "2000 key space\n", 4, NoiseFilm(8, 24, 16, 4, true, 3));
+    saver("mixed.bin", "2000 key space\n", 4, NoiseFilm(8, 128, 128, 4, true, 3));
     FilmDesc noisy = NoiseFilm(8, 24, 16, 3, false, 4);
     std::vector<std::vector<uint8_t>> records = {RecordFromStream({0x00, 0x58, 0x02, 0x00, 0x00, 0x00}),
                                                  RecordFromStream({0x00, 0x58, 0x02, 0x00, 0x00, 0x00})};

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# What vistrane /s costs while it plays the built-in film on a private Xvfb:
-# CPU (user + system time from /proc/PID/stat over wall time, as a share of
-# one core), ticks (the motion trace's Step events), and wake-ups
+# What vistrane /s costs while it plays the built-in film on a private
+# display server: CPU (user + system time of all its threads from
+# /proc/PID/stat over wall time, as a share of one core; the scheduler's
+# count of its main thread beside it), ticks (the motion trace's Step
+# events), and wake-ups
 # (voluntary context switches from /proc/PID/status), measured for SECONDS
 # after the first second (which holds the start-up and the first full
 # screen).
-#   idle_cpu.sh VISTRANE [SECONDS (default 60)] [timer|fast (default timer)]
+#   [SERVER=xvfb|xorg|sway] idle_cpu.sh VISTRANE [SECONDS (default 60)] [timer|fast (default timer)]
 # timer: the settings as a fresh installation has them, so a timer tick at
 # the built-in film's period (100 ms). fast: "Fast" set to 1, so a tick on
 # every idle pass, paced to the display's refresh (60 Hz under Xvfb).
-# Without Xvfb it says so and exits 0.
+# SERVER: Xvfb of 1024x768 (the default), X11 with two monitors (xorg:
+# run_xorg_dummy.sh) or Wayland with the same two outputs (sway:
+# run_sway.sh, SDL on its Wayland driver).
+# Without the server it says so and exits 0.
 set -euo pipefail
 vistrane=$1
 seconds=${2:-60}
@@ -17,11 +22,18 @@ mode=${3:-timer}
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${IDLE_CPU_INNER:-}" ]; then
-  if ! command -v Xvfb >/dev/null; then
-    echo "idle_cpu.sh: skipped: no Xvfb"
+  e2e=$here/../tests/e2e
+  case ${SERVER:-xvfb} in
+    xvfb) need=Xvfb run=("$e2e/run_xvfb.sh") ;;
+    xorg) need=/usr/lib/xorg/Xorg run=("$e2e/run_xorg_dummy.sh") ;;
+    sway) need=sway run=(env SDL_VIDEODRIVER=wayland "$e2e/run_sway.sh") ;;
+    *) echo "idle_cpu.sh: SERVER xvfb, xorg or sway, not $SERVER" >&2; exit 2 ;;
+  esac
+  if ! command -v "$need" >/dev/null; then
+    echo "idle_cpu.sh: skipped: no $need"
     exit 0
   fi
-  IDLE_CPU_INNER=1 exec "$here/../tests/e2e/run_xvfb.sh" "$0" "$@"
+  IDLE_CPU_INNER=1 exec "${run[@]}" "$0" "$@"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-idle-XXXXXX")
@@ -67,10 +79,10 @@ wait "$pid" || rc=$?
 pid=""
 [ "$rc" -eq 0 ] || { echo "idle_cpu.sh: vistrane ended with status $rc" >&2; exit 1; }
 
-awk -v mode="$mode" -v hz="$(getconf CLK_TCK)" -v cpu=$((c1 - c0)) -v wall="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" \
+awk -v mode="$mode" -v server="${SERVER:-xvfb}" -v hz="$(getconf CLK_TCK)" -v cpu=$((c1 - c0)) -v wall="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" \
     -v run=$((r1 - r0)) -v vol=$((v1 - v0)) -v invol=$((i1 - i0)) -v n=$((n1 - n0)) 'BEGIN {
-  printf "mode %s, %.1f s measured\n", mode, wall
-  printf "cpu: %.3f %% of one core (%d clock ticks of 1/%d s, user + system)\n", 100 * cpu / hz / wall, cpu, hz
+  printf "mode %s on %s, %.1f s measured\n", mode, server, wall
+  printf "cpu: %.3f %% of one core (%d clock ticks of 1/%d s, user + system, every thread), %.0f us per tick\n", 100 * cpu / hz / wall, cpu, hz, n ? 1e6 * cpu / hz / n : 0
   printf "cpu (the scheduler'"'"'s count, /proc/PID/schedstat): %.3f %% of one core, %.0f us per tick\n", 100 * run / 1e9 / wall, n ? run / 1e3 / n : 0
   printf "ticks: %d (%.1f per second)\n", n, n / wall
   printf "voluntary context switches: %d (%.1f per second, %.2f per tick)\n", vol, vol / wall, n ? vol / n : 0

@@ -126,16 +126,18 @@ void SdlDriver::DestroyCovers()
     m_covers.clear();
 }
 
-// On Wayland a picture of our own, without OpenGL: SDL's window surface
-// there is drawn through OpenGL, a context and its threads for each window,
-// to show nothing but black.
+// On Wayland a picture of our own in shared memory (wayland_surface.h), not
+// SDL's window surface.
 void SdlDriver::PaintCover(Cover& cover)
 {
     if (m_wayland) {
-        if (!cover.black) cover.black = std::make_shared<WaylandBlack>();
+        if (!cover.picture) {
+            cover.picture = std::make_shared<WaylandSurface>();
+            if (!cover.picture->Attach(cover.window)) cover.picture.reset();
+        }
         int w = 0, h = 0;
         SDL_GetWindowSize(cover.window, &w, &h);
-        if (cover.black->Show(cover.window, w, h)) return;
+        if (cover.picture && cover.picture->ShowBlack(w, h)) return;
     }
     SDL_Surface* s = SDL_GetWindowSurface(cover.window);
     if (!s) return;

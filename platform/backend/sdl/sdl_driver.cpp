@@ -208,10 +208,22 @@ void SdlDriver::ScreenSize(int& w, int& h)
 
 int SdlDriver::RefreshRate() { return m_failed ? HeadlessDriver::RefreshRate() : m_refresh; }
 
-// Only the rectangles given are copied and shown.
+// Only the rectangles given are copied and shown: on Wayland into a
+// picture of our own (wayland_surface.h), elsewhere into SDL's window
+// surface.
 void SdlDriver::Present(const uint32_t* pixels, int stride, const backend::Rect* rects, int count)
 {
     if (m_failed || !m_window) return;
+    if (m_picture) {
+        // The picture is the layer's screen as it is, which takes a new
+        // size of the window only when the queue reaches it.
+        const gdi::Surface& screen = gdi::Screen();
+        if (m_picture->Present(pixels, stride, screen.width, screen.height, rects, count)) {
+            presents++;
+            lastRects = count;
+        }
+        return;
+    }
     SDL_Surface* s = SDL_GetWindowSurface(m_window);
     if (!s) return;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
@@ -286,6 +298,10 @@ void SdlDriver::MakeWindows()
         return;
     }
     m_connection = SdlConnectionOf(m_window);
+    if (m_wayland) {
+        m_picture = std::make_unique<WaylandSurface>();
+        if (!m_picture->Attach(m_window)) m_picture.reset();
+    }
     if (m_target == Target::Foreign) {
         SelectStructureOnly(m_connection, child);
     } else {
@@ -310,6 +326,7 @@ void SdlDriver::DestroyWindows()
     DestroyCovers();
     if (m_window) SDL_DestroyWindow(m_window);
     m_window = nullptr;
+    m_picture.reset();
     m_connection = {};
     m_foreign.DestroyChild();
 }

@@ -13,8 +13,8 @@
 
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/backend/sdl/sdl_backend.h"
-#include "platform/backend/sdl/wayland_black.h"
 #include "platform/backend/sdl/wayland_outputs.h"
+#include "platform/backend/sdl/wayland_surface.h"
 #include "platform/backend/sdl/x11_desktop.h"
 #include "platform/backend/sdl/x11_window.h"
 
@@ -53,7 +53,7 @@ private:
         SDL_Window* window = nullptr;
         uint32_t id = 0;
         backend::Rect rect{};  // the monitor, in the program's coordinates
-        std::shared_ptr<WaylandBlack> black;  // Wayland: its picture
+        std::shared_ptr<WaylandSurface> picture;  // Wayland: its black
     };
 
     bool Fail(const std::string& problem);
@@ -104,6 +104,7 @@ private:
     bool m_x11 = false;      // SDL draws through X11
     bool m_wayland = false;  // SDL draws through Wayland
     SDL_Window* m_window = nullptr;
+    std::unique_ptr<WaylandSurface> m_picture;  // Wayland: the program's window's pictures
     SdlConnection m_connection;  // SDL's X connection, once it has a window
     ForeignWindow m_foreign;
     X11Desktop m_desktop;       // X11: the monitors' changes and the pointer

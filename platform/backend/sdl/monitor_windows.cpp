@@ -266,4 +266,51 @@ void SdlDriver::Rebuild()
     }
 }
 
+// The part is clamped to the window; an empty one is the whole window. A
+// new size is the screen's new size (WM_DISPLAYCHANGE); a new place makes
+// the whole window black again, and the screen is drawn anew there.
+backend::Rect SdlDriver::ScreenPart()
+{
+    int w = m_foreign.Width(), h = m_foreign.Height();
+    backend::Rect whole{0, 0, w, h}, part = whole;
+    backend::Rect window{};
+    if (GetOptions().screenPart && m_desktop.WindowRect(m_foreign.Parent(), window)) {
+        part = backend::Intersection(GetOptions().screenPart(window, m_desktop.Monitors()), whole);
+        if (backend::Empty(part)) part = whole;
+    }
+    VTRACE(trace::Window, "ScreenPart")
+        .Int("x", part.left)
+        .Int("y", part.top)
+        .Int("w", part.right - part.left)
+        .Int("h", part.bottom - part.top)
+        .Int("windowX", window.left)
+        .Int("windowY", window.top)
+        .Int("windowW", w)
+        .Int("windowH", h);
+    return part;
+}
+
+void SdlDriver::UpdateScreenPart()
+{
+    backend::Rect part = ScreenPart();
+    bool moved = part.left != m_partX || part.top != m_partY;
+    bool resized = part.right - part.left != m_w || part.bottom - part.top != m_h;
+    if (!moved && !resized) return;
+    m_partX = part.left;
+    m_partY = part.top;
+    if (resized) ScreenChanged(part.right - part.left, part.bottom - part.top);
+    ClearForeign();
+}
+
+// All of the window black, then all of the screen at the next present.
+void SdlDriver::ClearForeign()
+{
+    if (!m_window) return;
+    if (SDL_Surface* s = SDL_GetWindowSurface(m_window)) {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(m_window);
+    }
+    gdi::MarkDirty({0, 0, m_w, m_h});
+}
+
 }  // namespace sdl

@@ -56,7 +56,6 @@ bool SdlDriver::ReadLayout(std::string& problem)
         problem = std::string("the display cannot be read: ") + SDL_GetError();
         return false;
     }
-    m_display = display;
     m_refresh = mode.refresh_rate > 0 ? mode.refresh_rate : kDefaultRefreshHz;
     m_x = bounds.x;
     m_y = bounds.y;
@@ -164,9 +163,12 @@ void SdlDriver::CheckMonitors()
     bool waiting = m_sdlCatchesUpBy != 0;
     if (!news && !waiting) return;
     std::vector<backend::Rect> seen = SystemMonitors();
-    if (Same(seen, m_seen) && !waiting) return;
-    m_seen = seen;
-    TraceLayout(seen);
+    bool changed = !Same(seen, m_seen);
+    if (!changed && !waiting) return;
+    if (changed) {
+        m_seen = seen;
+        TraceLayout(seen);
+    }
     if (m_wayland && FollowOutputs()) return;
     Rebuild();
 }

@@ -24,7 +24,6 @@ namespace {
 // Elsewhere SDL's own wait does not see a signal, and waits are cut into
 // pieces of at most this.
 constexpr int kMaxWaitMs = 100;
-constexpr int kDefaultRefreshHz = 60;
 
 Options g_options;
 std::string g_problem;

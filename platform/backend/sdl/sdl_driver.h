@@ -115,7 +115,6 @@ private:
     ForeignWindow m_foreign;
     X11Desktop m_desktop;       // X11: the monitors' changes and the pointer
     WaylandOutputs m_outputs;   // Wayland: the outputs' changes
-    int m_display = 0;          // SDL's display of the program's screen
     int m_x = 0, m_y = 0, m_w = 0, m_h = 0, m_refresh = 0;
     int m_partX = 0, m_partY = 0;  // Foreign: where the program's screen lies in the window
     std::vector<backend::Rect> m_others;  // the other monitors, in the program's coordinates

@@ -24,7 +24,6 @@ namespace {
 // Elsewhere SDL's own wait does not see a signal, and waits are cut into
 // pieces of at most this.
 constexpr int kMaxWaitMs = 100;
-constexpr int kDefaultRefreshHz = 60;
 
 Options g_options;
 std::string g_problem;
@@ -153,9 +152,13 @@ bool SdlDriver::Start()
             SDL_Quit();
             return Fail(m_x11 ? problem : "another program's window needs X11");
         }
-        m_w = m_foreign.Width();
-        m_h = m_foreign.Height();
         m_others.clear();
+        if (g_options.screenPart) m_desktop.Open();
+        backend::Rect part = ScreenPart();
+        m_partX = part.left;
+        m_partY = part.top;
+        m_w = part.right - part.left;
+        m_h = part.bottom - part.top;
         break;
     }
     }
@@ -230,15 +233,16 @@ void SdlDriver::Present(const uint32_t* pixels, int stride, const backend::Rect*
     std::vector<SDL_Rect> shown;
     shown.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; i++) {
+        // The screen lies at (m_partX, m_partY) of the window.
         const backend::Rect& r = rects[i];
-        int l = std::max(r.left, 0), t = std::max(r.top, 0);
-        int rr = std::min(r.right, s->w), b = std::min(r.bottom, s->h);
+        int l = std::max(r.left, -m_partX), t = std::max(r.top, -m_partY);
+        int rr = std::min(r.right, s->w - m_partX), b = std::min(r.bottom, s->h - m_partY);
         if (l >= rr || t >= b) continue;
         const uint32_t* src = pixels + static_cast<size_t>(t) * static_cast<size_t>(stride) + l;
-        auto* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(t) * static_cast<size_t>(s->pitch) +
-                    static_cast<size_t>(l) * s->format->BytesPerPixel;
+        auto* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(t + m_partY) * static_cast<size_t>(s->pitch) +
+                    static_cast<size_t>(l + m_partX) * s->format->BytesPerPixel;
         SDL_ConvertPixels(rr - l, b - t, SDL_PIXELFORMAT_RGB888, src, stride * 4, s->format->format, dst, s->pitch);
-        shown.push_back({l, t, rr - l, b - t});
+        shown.push_back({l + m_partX, t + m_partY, rr - l, b - t});
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (!shown.empty()) SDL_UpdateWindowSurfaceRects(m_window, shown.data(), static_cast<int>(shown.size()));
@@ -304,6 +308,7 @@ void SdlDriver::MakeWindows()
     }
     if (m_target == Target::Foreign) {
         SelectStructureOnly(m_connection, child);
+        ClearForeign();
     } else {
         SetIcon(m_window);
     }
@@ -433,7 +438,9 @@ void SdlDriver::HandleForeign()
         m_connection = {};
         return;
     }
-    if (c.resized) ScreenChanged(m_foreign.Width(), m_foreign.Height());
+    bool monitors = m_desktop.TakeEvents();
+    if (g_options.screenPart && m_desktop.IsOpen() && (c.moved || c.resized || monitors)) UpdateScreenPart();
+    else if (c.resized) ScreenChanged(m_foreign.Width(), m_foreign.Height());
 }
 
 // Full screen on X11: where the X server has the pointer, asked each time

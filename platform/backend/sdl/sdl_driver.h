@@ -62,6 +62,12 @@ private:
     // After a batch of events: the pointer, the focus, the monitors.
     void AfterEvents();
     void HandleForeign();
+    // Foreign: the part of the window that the program's screen is
+    // (monitor_windows.cpp), and the same worked out anew, the window black
+    // again when the part moved.
+    backend::Rect ScreenPart();
+    void UpdateScreenPart();
+    void ClearForeign();
     // Waits at most ms for an event, a signal or the foreign window; false
     // when a signal woke it.
     bool Wait(int ms);
@@ -109,8 +115,8 @@ private:
     ForeignWindow m_foreign;
     X11Desktop m_desktop;       // X11: the monitors' changes and the pointer
     WaylandOutputs m_outputs;   // Wayland: the outputs' changes
-    int m_display = 0;          // SDL's display of the program's screen
     int m_x = 0, m_y = 0, m_w = 0, m_h = 0, m_refresh = 0;
+    int m_partX = 0, m_partY = 0;  // Foreign: where the program's screen lies in the window
     std::vector<backend::Rect> m_others;  // the other monitors, in the program's coordinates
     std::vector<Cover> m_covers;
     std::vector<backend::Rect> m_seen;  // SystemMonitors() as last read

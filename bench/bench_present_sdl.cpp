@@ -1,9 +1,11 @@
 // One tick of the saver with the built-in film on the real SDL backend: the
-// X display's size is the screen's (run it on an Xvfb of each size; see
-// sdl_present.sh). Timed in real time, since the X server does part of
-// the work. Without a display it says so and does nothing.
+// display's size (its primary monitor's) is the screen's (run it on an Xvfb
+// of each size, or on X11 and Wayland with the same monitors; see
+// sdl_present.sh). Timed in real time, since the display server does part
+// of the work. Without a display it says so and does nothing.
 #include "bench/builtin_saver.h"
 #include "bench/median_reporter.h"
+#include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_driver.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -74,6 +77,29 @@ void BM_SdlPresent(benchmark::State& state)
 }
 BENCHMARK(BM_SdlPresent)->UseManualTime();
 
+// The present alone at the saver's own pace: between two ticks the display
+// server has a millisecond and the backend takes what it sent (neither is
+// timed). Back to back, a compositor on the same processor (Wayland) has
+// no time to give a picture's buffer back before the next, and the
+// presents that find every buffer taken only note their rectangles for the
+// next: their times would not be a tick's.
+void BM_SdlPresentPaced(benchmark::State& state)
+{
+    CSpriteWnd* wnd = SaverOrSkip(state);
+    if (!wnd) return;
+    for (auto _ : state) {
+        wnd->Animate();
+        auto start = std::chrono::steady_clock::now();
+        gdi::PresentScreen();
+        auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        backend::Get().PollInput();
+    }
+    Counters(state);
+}
+BENCHMARK(BM_SdlPresentPaced)->UseManualTime();
+
 // A last line for sdl_present.sh: the median real time of each benchmark
 // in nanoseconds, and (NAME/cpu) the median CPU time of this process,
 // without the X server's.
@@ -90,8 +116,9 @@ void PrintSummary(const bench::MedianReporter& r)
 int main(int argc, char** argv)
 {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        std::printf("bench_present_sdl: skipped: no X display (run it under tests/e2e/run_xvfb.sh -s WIDTHxHEIGHTx24)\n");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) {
+        std::printf("bench_present_sdl: skipped: no display (run it under tests/e2e/run_xvfb.sh -s WIDTHxHEIGHTx24)\n");
         return 0;
     }
     bench::MedianReporter reporter(bench::MedianReporter::Clock::Real, benchmark::ConsoleReporter::OO_Tabular);

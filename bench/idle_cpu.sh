@@ -6,13 +6,15 @@
 # (voluntary context switches of all threads, /proc/PID/task/*/status),
 # measured for SECONDS after the first second (which holds the start-up
 # and the first full screen).
-#   [ROUNDS=N] [SERVER=xvfb|sway] [WAKE_FLOOR=bench_wake_floor] \
+#   [ROUNDS=N] [SERVER=xvfb|xorg|sway] [WAKE_FLOOR=bench_wake_floor] \
 #     idle_cpu.sh VISTRANE [SECONDS (default 60)] [timer|fast (default timer)]
 # timer: the settings as a fresh installation has them, so a timer tick at
 # the built-in film's period (100 ms). fast: "Fast" set to 1, so a tick on
 # every idle pass, paced to the display's refresh (60 Hz under Xvfb).
-# SERVER: Xvfb of 1024 x 768 (tests/e2e/run_xvfb.sh), or sway headless with
-# two outputs (tests/e2e/run_sway.sh) and SDL's Wayland driver.
+# SERVER: Xvfb of 1024 x 768 (the default, tests/e2e/run_xvfb.sh), X11 with
+# two monitors (xorg: a real Xorg with the dummy driver, run_xorg_dummy.sh)
+# or Wayland with the same two outputs (sway: sway headless, run_sway.sh,
+# SDL on its Wayland driver).
 # ROUNDS: the measurement N times, each with a new vistrane, then the
 # median, least and most of each figure. WAKE_FLOOR: a program that only
 # wakes at the ticks' period runs beside vistrane in each round: what one
@@ -28,15 +30,18 @@ floor=${WAKE_FLOOR:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${IDLE_CPU_INNER:-}" ]; then
+  e2e=$here/../tests/e2e
   case $server in
-    xvfb)
-      command -v Xvfb >/dev/null || { echo "idle_cpu.sh: skipped: no Xvfb"; exit 0; }
-      IDLE_CPU_INNER=1 exec "$here/../tests/e2e/run_xvfb.sh" "$0" "$@" ;;
-    sway)
-      command -v sway >/dev/null || { echo "idle_cpu.sh: skipped: no sway"; exit 0; }
-      IDLE_CPU_INNER=1 SDL_VIDEODRIVER=wayland exec "$here/../tests/e2e/run_sway.sh" "$0" "$@" ;;
-    *) echo "idle_cpu.sh: SERVER xvfb or sway, not $server" >&2; exit 2 ;;
+    xvfb) need=Xvfb run=("$e2e/run_xvfb.sh") ;;
+    xorg) need=/usr/lib/xorg/Xorg run=("$e2e/run_xorg_dummy.sh") ;;
+    sway) need=sway run=(env SDL_VIDEODRIVER=wayland "$e2e/run_sway.sh") ;;
+    *) echo "idle_cpu.sh: SERVER xvfb, xorg or sway, not $server" >&2; exit 2 ;;
   esac
+  if ! command -v "$need" >/dev/null; then
+    echo "idle_cpu.sh: skipped: no $need"
+    exit 0
+  fi
+  IDLE_CPU_INNER=1 exec "${run[@]}" "$0" "$@"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-idle-XXXXXX")

@@ -12,6 +12,21 @@
 #include <cstddef>
 #include <cstdint>
 
+// On Windows the layer's names live in a namespace of their own, w16, so
+// that the layer's Windows files (platform/win32/) can see them beside the
+// system's own headers; everywhere else they are seen as global names
+// through the using-directive at the end of this file. On Linux they are
+// global names.
+#ifdef _WIN32
+#define VISTRANE_LAYER_BEGIN namespace w16 {
+#define VISTRANE_LAYER_END }
+#else
+#define VISTRANE_LAYER_BEGIN
+#define VISTRANE_LAYER_END
+#endif
+
+VISTRANE_LAYER_BEGIN
+
 using BYTE = uint8_t;
 using WORD = uint16_t;
 using DWORD = uint32_t;
@@ -91,3 +106,12 @@ constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF)
 constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
 
 constexpr UINT MAX_PATH = 260;
+
+VISTRANE_LAYER_END
+
+// Only platform/win32/ defines VISTRANE_WIN32_SHIM: its files name the
+// layer's types as w16:: and the system's as ::.
+#if defined(_WIN32) && !defined(VISTRANE_WIN32_SHIM)
+namespace w16 {}
+using namespace w16;
+#endif

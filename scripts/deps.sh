@@ -6,7 +6,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 want=$(grep -v '^#' "$here/packages-build.txt")
 case "${1:-build}" in
-  test) want="$want $(grep -v '^#' "$here/packages-test.txt") $(grep -v '^#' "$here/packages-fuzz.txt")" ;;
+  test) want="$want $(grep -v '^#' "$here/packages-test.txt") $(grep -v '^#' "$here/packages-fuzz.txt") $(grep -v '^#' "$here/packages-windows.txt")" ;;
+  windows) want="$want $(grep -v '^#' "$here/packages-windows.txt")" ;;
   fuzz) want="$want $(grep -v '^#' "$here/packages-fuzz.txt")" ;;
 esac
 

@@ -4,10 +4,13 @@
 #      end-to-end (Xvfb), valgrind memcheck and short benchmark runs;
 #   2. a Release build (build-release/) and its tests, the same set: the
 #      build type that optimises most must build and pass too;
-#   3. a checked build (build-asan/, AddressSanitizer + UndefinedBehavior-
+#   3. the Windows build (build-windows/, mingw-w64): vistrane.scr, the
+#      cross-built unit tests and the end-to-end tests under wine, in a
+#      private X server and a wine prefix of the build's own;
+#   4. a checked build (build-asan/, AddressSanitizer + UndefinedBehavior-
 #      Sanitizer): every test but those on a real X server, under valgrind
 #      and the benchmarks;
-#   4. the fuzz targets (build-fuzz/, clang + libFuzzer), each for
+#   5. the fuzz targets (build-fuzz/, clang + libFuzzer), each for
 #      $VISTRANE_FUZZ_SECONDS seconds (60 by default).
 # VISTRANE_QUICK=1 runs the first stage only. Compilers run as many at once
 # as memory allows (scripts/jobs.sh); tests one per processor.
@@ -24,6 +27,12 @@ ctest --test-dir "${VISTRANE_BUILD_DIR:-$top/build}" --output-on-failure -j "$te
 echo "== Release build and test" >&2
 VISTRANE_DEPS=test VISTRANE_BUILD_TYPE=Release VISTRANE_BUILD_DIR=$top/build-release "$top/scripts/build.sh"
 ctest --test-dir "$top/build-release" --output-on-failure -j "$tests"
+
+echo "== Windows build (mingw-w64) and its tests under wine" >&2
+windows=$top/build-windows
+cmake -S "$top" -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$windows" -j "$("$top/scripts/jobs.sh")"
+ctest --test-dir "$windows" --output-on-failure
 
 echo "== checked build (AddressSanitizer, UndefinedBehaviorSanitizer)" >&2
 asan=$top/build-asan

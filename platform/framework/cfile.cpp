@@ -1,39 +1,34 @@
 // CFile, CFileException (framework)
 #include "platform/framework/cfile.h"
 #include "platform/trace/trace.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/win.h"
 
 // CFileException::OsErrorToException (framework)
 int CFileException::OsErrorToException(LONG osError)
 {
-    switch (osError) {
-    case 0: return none;
-    case ENOENT: return fileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return badPath;
-    case EMFILE:
-    case ENFILE: return tooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS: return accessDenied;
-    case EISDIR: return invalidFile;
-    case EWOULDBLOCK: return sharingViolation;
-    case ENOSPC: return diskFull;
-    case EIO: return hardIO;
+    switch (static_cast<DWORD>(osError)) {
+    case ERROR_SUCCESS: return none;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_HANDLE: return fileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY: return badPath;
+    case ERROR_TOO_MANY_OPEN_FILES: return tooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return accessDenied;
+    case ERROR_SHARING_VIOLATION: return sharingViolation;
+    case ERROR_LOCK_VIOLATION: return lockViolation;
+    case ERROR_DISK_FULL: return diskFull;
+    case ERROR_HANDLE_EOF: return endOfFile;
     default: return generic;
     }
 }
 
 // CFile::CFile (framework)
-CFile::CFile() : m_hFile(-1) {}
+CFile::CFile() : m_hFile(INVALID_HANDLE_VALUE) {}
 
-CFile::CFile(const char* fileName, UINT openFlags) : m_hFile(-1)
+CFile::CFile(const char* fileName, UINT openFlags) : m_hFile(INVALID_HANDLE_VALUE)
 {
     CFileException error;
     if (!Open(fileName, openFlags, &error)) throw error;
@@ -43,71 +38,62 @@ CFile::CFile(const char* fileName, UINT openFlags) : m_hFile(-1)
 CFile::~CFile() { Close(); }
 
 // CFile::Open (framework)
-// shareDenyWrite and shareExclusive take an advisory lock (shared or
-// exclusive); a file that another program holds locked the other way does
-// not open (sharingViolation).
+// Only files on a disk open: a folder, pipe or device is closed again as
+// invalidFile, so that nothing ever waits on one.
 BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
 {
     Close();
     m_strFileName = fileName;
-    int access = openFlags & 0x3;
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    flags |= access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY;
-    if (openFlags & modeCreate) flags |= O_CREAT | ((openFlags & modeNoTruncate) ? 0 : O_TRUNC);
+    UINT mode = openFlags & 0x3;
+    DWORD access = mode == modeWrite ? GENERIC_WRITE : mode == modeReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    DWORD share;
+    switch (openFlags & 0x70) {
+    case shareExclusive: share = 0; break;
+    case shareDenyWrite: share = FILE_SHARE_READ; break;
+    case shareDenyRead: share = FILE_SHARE_WRITE; break;
+    default: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
+    }
+    DWORD disposition = !(openFlags & modeCreate) ? OPEN_EXISTING : (openFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
 
     int cause = CFileException::none;
     LONG osError = 0;
-    int fd = fileName && *fileName ? open(fileName, flags, 0666) : -1;
-    if (fd < 0) {
-        osError = fileName && *fileName ? errno : ENOENT;
+    HANDLE file = ::CreateFile(fileName, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        osError = static_cast<LONG>(::GetLastError());
         cause = CFileException::OsErrorToException(osError);
-    } else {
-        struct stat st;
-        bool known = fstat(fd, &st) == 0;
-        if (!known || !S_ISREG(st.st_mode)) {
-            osError = known && S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-            cause = CFileException::invalidFile;
-        } else {
-            UINT share = openFlags & 0x70;
-            int lockOp = share == shareExclusive ? LOCK_EX : (share == shareDenyWrite || share == shareDenyRead) ? LOCK_SH : 0;
-            if (lockOp && flock(fd, lockOp | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-                osError = EWOULDBLOCK;
-                cause = CFileException::sharingViolation;
-            }
-        }
-        if (cause != CFileException::none) {
-            close(fd);
-            fd = -1;
-        } else {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        }
+    } else if (::GetFileType(file) != FILE_TYPE_DISK) {
+        ::CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
+        osError = -1;
+        cause = CFileException::invalidFile;
     }
     VTRACE(trace::File, "CFile::Open").Str("path", fileName).UInt("flags", openFlags).Int("cause", cause);
-    if (fd < 0) {
+    if (file == INVALID_HANDLE_VALUE) {
         if (error) *error = CFileException(cause, osError, fileName);
         return FALSE;
     }
-    m_hFile = fd;
+    m_hFile = file;
     return TRUE;
 }
 
 // CFile::Close (framework)
 void CFile::Close()
 {
-    if (m_hFile >= 0) {
-        close(m_hFile);
+    if (m_hFile != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(m_hFile);
         VTRACE(trace::File, "CFile::Close").Str("path", m_strFileName);
     }
-    m_hFile = -1;
+    m_hFile = INVALID_HANDLE_VALUE;
 }
 
 // CFile::GetLength (framework)
 DWORD CFile::GetLength() const
 {
-    struct stat st;
-    if (m_hFile < 0 || fstat(m_hFile, &st) != 0) return 0;
-    if (st.st_size >= 0xFFFFFFFFll) return 0xFFFFFFFFu;
-    return static_cast<DWORD>(st.st_size);
+    if (m_hFile == INVALID_HANDLE_VALUE) return 0;
+    DWORD high = 0;
+    DWORD low = ::GetFileSize(m_hFile, &high);
+    if (low == INVALID_FILE_SIZE && ::GetLastError() != ERROR_SUCCESS) return 0;
+    return high != 0 ? 0xFFFFFFFFu : low;
 }
 
 // CFile::Read (framework)
@@ -117,12 +103,15 @@ UINT CFile::Read(void* buffer, UINT count) { return ReadHuge(buffer, count); }
 DWORD CFile::ReadHuge(void* buffer, DWORD count)
 {
     DWORD done = 0;
-    char* out = static_cast<char*>(buffer);
-    while (m_hFile >= 0 && done < count) {
-        ssize_t n = read(m_hFile, out + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<DWORD>(n);
+    if (m_hFile != INVALID_HANDLE_VALUE) {
+        // ReadFile may stop short of the count (a pipe, a file that grows);
+        // the loop reads on until the end.
+        char* out = static_cast<char*>(buffer);
+        while (done < count) {
+            DWORD n = 0;
+            if (!::ReadFile(m_hFile, out + done, count - done, &n, nullptr) || n == 0) break;
+            done += n;
+        }
     }
     VTRACE(trace::File, "CFile::ReadHuge").UInt("count", count).UInt("result", done);
     return done;
@@ -131,13 +120,7 @@ DWORD CFile::ReadHuge(void* buffer, DWORD count)
 // CFile::Write (framework)
 UINT CFile::Write(const void* buffer, UINT count)
 {
-    UINT done = 0;
-    const char* in = static_cast<const char*>(buffer);
-    while (m_hFile >= 0 && done < count) {
-        ssize_t n = write(m_hFile, in + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<UINT>(n);
-    }
+    DWORD done = 0;
+    if (m_hFile != INVALID_HANDLE_VALUE) ::WriteFile(m_hFile, buffer, count, &done, nullptr);
     return done;
 }

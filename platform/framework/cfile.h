@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/framework/cstring.h"
+#include "platform/kernel/kernel.h"
 #include "platform/wintypes.h"
 
 class CException {
@@ -37,7 +38,7 @@ public:
     {
     }
 
-    // The cause for an errno value.
+    // The cause for a system error (GetLastError).
     static int OsErrorToException(LONG osError);
 
     int m_cause;
@@ -83,7 +84,7 @@ public:
     DWORD ReadHuge(void* buffer, DWORD count);
     UINT Write(const void* buffer, UINT count);
 
-    int m_hFile;  // the file descriptor, -1 while closed
+    HANDLE m_hFile;  // INVALID_HANDLE_VALUE while closed
 
 private:
     CString m_strFileName;

@@ -22,14 +22,19 @@ std::map<HWND, CWnd*>& Temporary()
 
 // The window being made by CreateEx or DoModal, and the hook that attaches
 // it: the first window the thread makes while the hook is in place is that
-// object's window; windows made after it (a dialog's controls) pass by.
+// object's window; windows made after it (a dialog's controls) pass by, and
+// so does the system's input-method window, which Windows makes for a
+// thread's first top-level window before that window.
 struct AfxWndAccess {
     static inline CWnd* s_pWndInit = nullptr;
     static inline HHOOK s_hHookOldCbtFilter = nullptr;
 
     static LRESULT CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
     {
-        if (code == HCBT_CREATEWND && s_pWndInit) {
+        char className[8];
+        if (code == HCBT_CREATEWND && s_pWndInit &&
+            !(::GetClassName(reinterpret_cast<HWND>(wParam), className, sizeof className) == 3 &&
+              (className[0] | 0x20) == 'i' && (className[1] | 0x20) == 'm' && (className[2] | 0x20) == 'e')) {
             CWnd* wnd = s_pWndInit;
             s_pWndInit = nullptr;
             HWND hwnd = reinterpret_cast<HWND>(wParam);

@@ -14,6 +14,8 @@
 
 #include "platform/wintypes.h"
 
+VISTRANE_LAYER_BEGIN
+
 // ---- device-independent bitmaps ------------------------------------------
 
 struct BITMAPINFOHEADER {
@@ -136,3 +138,5 @@ HGDIOBJ GetStockObject(int index);
 // number of source rows, 0 when nothing could be drawn.
 int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+
+VISTRANE_LAYER_END

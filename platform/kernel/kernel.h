@@ -8,12 +8,58 @@
 //                  WritePrivateProfileString; SetProfileOverride (a seam)
 //   error.cpp      GetLastError, SetLastError, FormatMessage
 //   wsprintf.cpp   wsprintf, wvsprintf
+//   file.cpp       CreateFile, ReadFile, WriteFile, GetFileSize, GetFileType,
+//                  CloseHandle
 #pragma once
 
 #include "platform/wintypes.h"
 
 #include <cstdarg>
 #include <initializer_list>
+
+VISTRANE_LAYER_BEGIN
+
+// ---- files (file.cpp) ----------------------------------------------------
+
+using HANDLE = void*;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+
+constexpr DWORD GENERIC_READ = 0x80000000;
+constexpr DWORD GENERIC_WRITE = 0x40000000;
+constexpr DWORD FILE_SHARE_READ = 0x00000001;
+constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+constexpr DWORD FILE_TYPE_UNKNOWN = 0;
+constexpr DWORD FILE_TYPE_DISK = 1;
+constexpr DWORD FILE_TYPE_CHAR = 2;
+constexpr DWORD FILE_TYPE_PIPE = 3;
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
+
+
+// Opens or creates a file. Share modes are advisory locks (flock): no
+// sharing takes an exclusive lock, sharing only reads or only writes a
+// shared one; a file that another holds locked the other way does not open
+// (ERROR_SHARING_VIOLATION). A folder, FIFO or device opens without
+// waiting, for GetFileType to tell what it is. INVALID_HANDLE_VALUE on
+// failure, with GetLastError.
+HANDLE CreateFile(LPCSTR name, DWORD access, DWORD shareMode, void* security, DWORD disposition, DWORD flags,
+                  HANDLE templateFile);
+// Reads until count bytes have arrived or the file ends.
+BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void* overlapped);
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void* overlapped);
+// The low 32 bits of the size; the high ones in *high when given, else a
+// size of 4 GiB or more reports INVALID_FILE_SIZE.
+DWORD GetFileSize(HANDLE file, DWORD* high);
+// FILE_TYPE_DISK for a regular file, FILE_TYPE_CHAR for a device,
+// FILE_TYPE_PIPE for a FIFO or socket, FILE_TYPE_UNKNOWN for anything else
+// (a folder).
+DWORD GetFileType(HANDLE file);
+BOOL CloseHandle(HANDLE object);
 
 // ---- memory (memory.cpp) -------------------------------------------------
 
@@ -111,15 +157,22 @@ constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_WRITE_FAULT = 29;
 constexpr DWORD ERROR_READ_FAULT = 30;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_LOCK_VIOLATION = 33;
+constexpr DWORD ERROR_HANDLE_EOF = 38;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_INVALID_NAME = 123;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 
 // The calling thread's last error: set by calls that fail, left alone by
@@ -176,3 +229,5 @@ int wsprintf(char (&buffer)[N], const char* format, Args... args)
 {
     return wvsprintf(buffer, N, format, {WsprintfArg(args)...});
 }
+
+VISTRANE_LAYER_END

@@ -556,16 +556,10 @@ bool Edit(std::string& content, const char* section, const char* key, const char
         return true;
     }
 
-    // A new section goes at the end of the file, after a blank line.
+    // A new section goes at the end of the file, on the line after the
+    // last, with no blank line before it, as Windows writes it.
     std::string add;
-    if (!content.empty()) {
-        if (content.back() != '\n') add += eol;
-        if (!lines.empty()) {
-            const Line& lastLine = lines.back();
-            bool lastBlank = Trim(std::string_view(content.data() + lastLine.start, lastLine.end - lastLine.start)).empty();
-            if (!lastBlank) add += eol;
-        }
-    }
+    if (!content.empty() && content.back() != '\n') add += eol;
     add += "[" + std::string(sec) + "]" + eol + std::string(k) + "=" + value + eol;
     content += add;
     return true;

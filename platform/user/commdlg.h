@@ -3,6 +3,8 @@
 
 #include "platform/user/user.h"
 
+VISTRANE_LAYER_BEGIN
+
 struct OPENFILENAME {
     DWORD lStructSize;
     HWND hwndOwner;
@@ -53,3 +55,5 @@ constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 BOOL GetOpenFileName(LPOPENFILENAME ofn);
 // The error of the last GetOpenFileName, 0 for none.
 DWORD CommDlgExtendedError();
+
+VISTRANE_LAYER_END

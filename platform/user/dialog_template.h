@@ -13,6 +13,8 @@
 
 #include "platform/wintypes.h"
 
+VISTRANE_LAYER_BEGIN
+
 struct DialogItemTemplate {
     const char* className;  // "BUTTON", "EDIT", "STATIC" (matched regardless of case)
     WORD id;                // 0xFFFF for controls the program never addresses
@@ -44,3 +46,5 @@ struct DialogTemplate {
 // after it. Tables are searched in the order they were registered, then
 // the dialogs of the module resources. The table is not copied.
 void RegisterDialogTemplates(const DialogTemplate* templates, size_t count);
+
+VISTRANE_LAYER_END

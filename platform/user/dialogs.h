@@ -16,6 +16,8 @@
 #include "platform/user/dialog_template.h"
 #include "platform/user/user.h"
 
+VISTRANE_LAYER_BEGIN
+
 // Returns TRUE for a message it handled (WM_INITDIALOG: TRUE to give the
 // focus to the first tab stop).
 using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
@@ -144,3 +146,5 @@ constexpr UINT MB_TASKMODAL = 0x2000;
 // otherwise. 0 when the box cannot be shown (no dialog backend, an unknown
 // type).
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+VISTRANE_LAYER_END

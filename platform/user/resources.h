@@ -12,6 +12,8 @@
 #include "platform/user/dialog_template.h"
 #include "platform/wintypes.h"
 
+VISTRANE_LAYER_BEGIN
+
 // A monochrome cursor: rows top to bottom, each row (width + 15) / 16 * 2
 // bytes, bit 7 of the first byte the leftmost pixel. Where AND is 1 and
 // XOR 0 the screen shows through; AND 0 draws black (XOR 0) or white
@@ -57,3 +59,5 @@ struct ModuleResources {
 // Makes these the program's resources (NULL: none) and returns the ones
 // registered before.
 const ModuleResources* RegisterModuleResources(const ModuleResources* resources);
+
+VISTRANE_LAYER_END

@@ -4,6 +4,7 @@
 //   window_class.cpp    RegisterClass
 //   window.cpp          CreateWindowEx, DestroyWindow, IsWindow, ShowWindow,
 //                       GetWindowRect, GetActiveWindow, GetFocus, GetParent,
+//                       GetClassName,
 //                       EnableWindow, IsWindowEnabled, GetWindowLongPtr,
 //                       SetWindowLongPtr
 //   window_text.cpp     SetWindowText, GetWindowText, GetWindowTextLength
@@ -27,6 +28,8 @@
 
 #include "platform/user/resources.h"
 #include "platform/wintypes.h"
+
+VISTRANE_LAYER_BEGIN
 
 using ATOM = WORD;
 using UINT_PTR = uintptr_t;
@@ -213,6 +216,9 @@ BOOL IsWindowVisible(HWND hwnd);
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
 HWND GetParent(HWND hwnd);
+// Copies the name of the window's class (cut to size - 1 characters);
+// returns the number copied, 0 for a window that does not exist.
+int GetClassName(HWND hwnd, LPSTR buffer, int size);
 // A window's procedure (GWLP_WNDPROC), the one index kept: setting it
 // subclasses the window, and the old procedure comes back for
 // CallWindowProc. Other indexes give 0 and change nothing.
@@ -397,3 +403,5 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR name);
 // Copies string resource id into buffer (cut to size - 1 characters);
 // returns the number of characters copied, 0 when there is no such string.
 int LoadString(HINSTANCE hInstance, UINT id, LPSTR buffer, int size);
+
+VISTRANE_LAYER_END

@@ -4,6 +4,8 @@
 #include "platform/trace/trace.h"
 #include "platform/user/internal.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -385,6 +387,17 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect)
     if (!w || !rect) return FALSE;
     *rect = {0, 0, static_cast<int16_t>(w->width), static_cast<int16_t>(w->height)};
     return TRUE;
+}
+
+// GetClassName (user)
+int GetClassName(HWND hwnd, LPSTR buffer, int size)
+{
+    Window* w = FindWindow(hwnd);
+    if (!w || !w->cls || !buffer || size <= 0) return 0;
+    size_t n = std::min(w->cls->name.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, w->cls->name.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
 }
 
 // GetParent (user)

@@ -113,7 +113,7 @@ TEST(SettingsSave, CancelOrAWriteThatWorksShowsNoMessage)
     EXPECT_EQ(Writes(saved), kSixWrites);
     EXPECT_TRUE(Events(saved, "MessageBox").empty());
     EXPECT_EQ(ReadFile(windir + "/vistrane.INI"),
-              kOldSettings + "Bouncing=1\nAutoReverse=0\n\n[Film]\nName=\n\n[Network]\nLeft=\nRight=\n");
+              kOldSettings + "Bouncing=1\nAutoReverse=0\n[Film]\nName=\n[Network]\nLeft=\nRight=\n");
 }
 
 }  // namespace

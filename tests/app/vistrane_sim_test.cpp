@@ -208,7 +208,7 @@ TEST_F(SimTest, ConfigurationRunsTheDialogScript)
         ASSERT_EQ(ran.status, 0) << cmdLine << ran.err;
         EXPECT_TRUE(Trace("Step").empty()) << cmdLine;
         EXPECT_EQ(ReadFile(windir() + "/vistrane.INI"),
-                  "[Config]\nFast=1\nBouncing=0\nAutoReverse=0\n\n[Film]\nName=\n\n[Network]\nLeft=\nRight=\n")
+                  "[Config]\nFast=1\nBouncing=0\nAutoReverse=0\n[Film]\nName=\n[Network]\nLeft=\nRight=\n")
             << cmdLine;
     }
     WriteFile(dir.Path("bad"), "click 1005\nwave\n");

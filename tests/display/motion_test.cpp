@@ -6,8 +6,8 @@
 #include "app/saver_flags.h"
 #include "display/motion_random.h"
 #include "display/sprite_wnd.h"
-#include "platform/backend/headless/headless.h"
 #include "platform/trace/trace.h"
+#include "tests/support/layer_reset.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -48,7 +48,7 @@ class MotionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        headless::Reset();  // the trace's clock reads 0 with no backend running
+        test_support::ResetLayer();
         theApp.m_filmInfo = FilmInfo{};
         theApp.m_filmInfo.nFrames = 4;
         g_bBouncing = 1;

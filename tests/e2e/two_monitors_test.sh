@@ -10,7 +10,9 @@
 #     black window is gone at the end;
 #   - a monitor added while the saver runs is covered within a second, and
 #     one taken away loses its window; a new size of the primary monitor
-#     reaches the program as WM_DISPLAYCHANGE, and the window follows it.
+#     reaches the program as WM_DISPLAYCHANGE, and the window follows it;
+#   - with the primary monitor on the right, the program's coordinates start
+#     at its origin, and positions on the left-hand monitor are negative.
 set -euo pipefail
 vistrane=$1
 . "$(dirname "$0")/e2e_lib.sh"
@@ -106,5 +108,22 @@ kill -TERM "$pid"
 finish
 [ "$rc" = 0 ] || fail "exit status after SIGTERM: $rc"
 xrandr --output DUMMY0 --mode 1280x800_60 --output DUMMY1 --mode 1024x768_60 --right-of DUMMY0
+
+# 6. The primary monitor on the right: the program's screen is DUMMY1's,
+#    its origin (0, 0) for the program though it is 1280,0 for the X server,
+#    so that positions on DUMMY0 are negative.
+xrandr --output DUMMY1 --primary
+start 1500 300
+grep -q '"fn":"SDL_Init".*"w":1024,"h":768,.*"monitors":2' "$work/trace" || fail "the screen is not the primary monitor's"
+black_soon 1280x800+0+0 || fail "the monitor on the left is not black: $(brightest 1280x800+0+0)"
+read -r w _ x _ <<<"$(convert "$work/shot.png" -crop 1024x768+1280+0 +repage -trim -format '%w %h %X %Y' info:)"
+[ "$w" -ge 40 ] && [ "$w" -le 88 ] || fail "the sprite is not on the primary monitor"
+read -r x0 y0 <<<"$(first_position)"
+[ "$x0 $y0" = "220 300" ] || fail "the first position in the program's coordinates: $x0 $y0"
+xdotool mousemove 100 300
+wait_for '"fn":"GetCursorPos","t":[0-9]*,"x":-1180,"y":300' || fail "no negative position for the monitor on the left"
+finish
+[ "$rc" = 0 ] || fail "exit status after a move onto the monitor on the left: $rc"
+xrandr --output DUMMY0 --primary
 
 echo "vistrane /s on two monitors: all checks passed"

@@ -6,7 +6,8 @@
 #   - both outputs black, the sprite on the first alone;
 #   - a pointer movement of 3 pixels leaves it running, one of 4 ends it;
 #   - a key sent with wtype ends it; SIGTERM ends it; each with status 0;
-#   - an output added while it runs is covered;
+#   - an output added while it runs is covered; a new size of the first
+#     reaches the program as WM_DISPLAYCHANGE;
 #   - started by swayidle after an idle timeout, it shows and ends on a key.
 # Usage: wayland_test.sh VISTRANE WL_INPUT
 set -euo pipefail
@@ -97,11 +98,16 @@ covered() { grim -o "$added" "$work/added.png" && [ "$(convert "$work/added.png"
 poll 25 covered || fail "the added output $added is not covered"
 wait_for '"fn":"MonitorsChanged"' || fail "the new layout is not in the trace"
 kill -0 "$pid" 2>/dev/null || fail "the saver ended when an output was added"
+swaymsg output HEADLESS-1 mode 1024x768 >/dev/null
+wait_for '"msg":"WM_DISPLAYCHANGE"' || fail "no WM_DISPLAYCHANGE after the first output's new size"
+grep -q '"fn":"ResizeScreen","t":[0-9]*,"w":1024,"h":768' "$work/trace" || fail "the screen did not take the first output's new size"
+kill -0 "$pid" 2>/dev/null || fail "the saver ended when the first output changed"
 kill -TERM "$pid"
 finish
 [ "$rc" = 0 ] || fail "exit status after SIGTERM: $rc"
 grep -q '"fn":"PostQuitMessage","t":[0-9]*,"code":0' "$work/trace" || fail "no quit with code 0"
 swaymsg output "$added" unplug >/dev/null 2>&1 || swaymsg output "$added" disable >/dev/null
+swaymsg output HEADLESS-1 mode 1280x800 >/dev/null
 
 # 5. Started by swayidle after an idle second; a key ends it.
 : >"$work/trace"

@@ -1,8 +1,8 @@
 // The colour table: building, expansion, nibble widening, colours and the
 // logical palette.
 #include "film/color_table.h"
-#include "platform/gdi/gdi_object.h"
 #include "tests/film/film_support.h"
+#include "tests/support/gdi_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +129,7 @@ TEST(ColorTable, ExpansionAskedOfASmallTableStaysInsideIt)
 TEST(ColorTable, SetSizeKeepsAMatchingBlockAndReplacesAnother)
 {
     CColorTable t;
+    film_test::TraceWatch watch(trace::Mem);
     t.SetSize(16);
     t.m_pEntries[3] = {0, 1, 2, 3};
     HGLOBAL block = t.m_hEntries;
@@ -138,7 +139,7 @@ TEST(ColorTable, SetSizeKeepsAMatchingBlockAndReplacesAnother)
     t.SetSize(256);
     EXPECT_EQ(t.m_nEntries, 256);
     EXPECT_EQ(GlobalSize(t.m_hEntries), 1024u);
-    EXPECT_EQ(GlobalSize(block), 0u) << "the old block is freed";
+    EXPECT_EQ(watch.LiveBlocks(), std::vector<std::string>{"GlobalAlloc of 1024"}) << "the old block is freed";
     t.Free();
     EXPECT_EQ(t.m_pEntries, nullptr);
     EXPECT_EQ(t.m_hEntries, nullptr);
@@ -160,7 +161,7 @@ TEST(ColorTable, GetColorPutsTheEntryNumberInTheIndexByte)
 
 TEST(ColorTable, PaletteHoldsTheColoursInReverseOrderAndIsMadeOnce)
 {
-    size_t before = gdi::LiveObjects();
+    size_t before = test_support::LiveGdiObjects();
     {
         CColorTable t;
         std::vector<Rgb> colors(16);
@@ -174,20 +175,20 @@ TEST(ColorTable, PaletteHoldsTheColoursInReverseOrderAndIsMadeOnce)
         EXPECT_EQ(watch.Events()[0]["fn"], "CreatePalette");
         EXPECT_EQ(watch.Events()[0]["version"], 0x300);
         EXPECT_EQ(watch.Events()[0]["entries"], 16);
-        EXPECT_EQ(gdi::LiveObjects(), before + 1) << "one palette";
-        gdi::Palette* pal = gdi::FindPalette(p);
-        ASSERT_NE(pal, nullptr);
-        ASSERT_EQ(pal->entries.size(), 16u);
+        EXPECT_EQ(test_support::LiveGdiObjects(), before + 1) << "one palette";
+        ASSERT_EQ(GetPaletteEntries(p, 0, 0, nullptr), 16u);
+        PALETTEENTRY entries[16];
+        ASSERT_EQ(GetPaletteEntries(p, 0, 16, entries), 16u);
         for (int i = 0; i < 16; i++) {
-            const PALETTEENTRY& e = pal->entries[15 - i];
+            const PALETTEENTRY& e = entries[15 - i];
             EXPECT_EQ((Rgb{e.peRed, e.peGreen, e.peBlue}), colors[i]) << i;
             EXPECT_EQ(e.peFlags, 0);
         }
         t.Free();
         EXPECT_EQ(t.m_hPalette, p) << "Free leaves the palette";
-        EXPECT_EQ(gdi::LiveObjects(), before + 1);
+        EXPECT_EQ(test_support::LiveGdiObjects(), before + 1);
     }
-    EXPECT_EQ(gdi::LiveObjects(), before) << "the table deletes its palette when it goes";
+    EXPECT_EQ(test_support::LiveGdiObjects(), before) << "the table deletes its palette when it goes";
 }
 
 TEST(ColorTable, EmptyTableGivesAPaletteOfNoEntries)

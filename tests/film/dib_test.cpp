@@ -1,10 +1,12 @@
 // The frame bitmap: block layout, header values, colour slots, release.
 #include "film/color_table.h"
 #include "film/dib.h"
+#include "tests/film/film_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -154,8 +156,9 @@ TEST(Dib, ReleaseFreesTheBlockAndKeepsTheSize)
 {
     CColorTable empty;
     CDib dib;
+    film_test::TraceWatch watch(trace::Mem);
     dib.Create(7, 9, 7, 9, 8, &empty);
-    HGLOBAL block = dib.m_hDib;
+    ASSERT_EQ(watch.LiveBlocks().size(), 1u);
     dib.Release();
     EXPECT_EQ(dib.m_hDib, nullptr);
     EXPECT_EQ(dib.m_pInfo, nullptr);
@@ -163,7 +166,7 @@ TEST(Dib, ReleaseFreesTheBlockAndKeepsTheSize)
     EXPECT_EQ(dib.m_pColorTable, nullptr);
     EXPECT_EQ(dib.m_nWidth, 7);
     EXPECT_EQ(dib.m_nHeight, 9);
-    EXPECT_EQ(GlobalSize(block), 0u) << "freed";
+    EXPECT_TRUE(watch.LiveBlocks().empty()) << "freed";
     dib.Release();  // twice is harmless
 }
 
@@ -171,10 +174,10 @@ TEST(Dib, CreateReplacesTheBlockItHeld)
 {
     CColorTable empty;
     CDib dib;
+    film_test::TraceWatch watch(trace::Mem);
     dib.Create(7, 9, 7, 9, 8, &empty);
-    HGLOBAL first = dib.m_hDib;
     dib.Create(3, 3, 3, 3, 1, &empty);
-    EXPECT_EQ(GlobalSize(first), 0u);
+    EXPECT_EQ(watch.LiveBlocks(), std::vector<std::string>{"GlobalAlloc of 60"}) << "the first block is freed";
     EXPECT_EQ(GlobalSize(dib.m_hDib), 40u + 8 + 12);
 }
 

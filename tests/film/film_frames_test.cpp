@@ -2,8 +2,8 @@
 // frames that cannot be decoded, and what a film gives back when it goes.
 #include "film/film.h"
 #include "film/lzw_encode.h"
-#include "platform/gdi/gdi_object.h"
 #include "tests/film/film_support.h"
+#include "tests/support/gdi_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,7 @@ TEST(FilmFrames, LongerStreamKeepsItsLastRows)
 
 TEST(FilmFrames, FilmGivesBackEverythingItTook)
 {
-    size_t objects = gdi::LiveObjects();
+    size_t objects = test_support::LiveGdiObjects();
     TraceWatch watch(trace::Mem);
     {
         FilmDesc d = film_test::RandomFilm(8, 17, 9, 3, 16);
@@ -185,11 +185,11 @@ TEST(FilmFrames, FilmGivesBackEverythingItTook)
         film.GetFrame(0);
         film.GetFrame(2);
         ASSERT_NE(film.m_colorTable.GetPalette(), nullptr);
-        EXPECT_EQ(gdi::LiveObjects(), objects + 1);
+        EXPECT_EQ(test_support::LiveGdiObjects(), objects + 1);
         EXPECT_EQ(watch.LiveBlocks().size(), 4u) << "header copy, index, colours and bitmap; no work table";
     }
     EXPECT_EQ(watch.LiveBlocks(), std::vector<std::string>{});
-    EXPECT_EQ(gdi::LiveObjects(), objects);
+    EXPECT_EQ(test_support::LiveGdiObjects(), objects);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // and colours, the frame index, and the films that are refused.
 #include "film/film.h"
 #include "film/film_file.h"
-#include "platform/gdi/gdi_object.h"
 #include "tests/film/film_support.h"
+#include "tests/support/gdi_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -357,7 +357,7 @@ TEST(FilmLoad, BadFilmsAreRefused)
         {"first record of size 2", acefWith([](std::vector<uint8_t>& a) { PutU32(a, 40, 2); }), FILM_NO_FRAMES},
         {"first record past the payload", acefWith([](std::vector<uint8_t>& a) { PutU32(a, 40, static_cast<uint32_t>(a.size())); }), FILM_NO_FRAMES},
     };
-    size_t palettes = gdi::LiveObjects();
+    size_t palettes = test_support::LiveGdiObjects();
     for (const Row& r : rows) {
         TraceWatch watch(trace::Mem);
         {
@@ -373,7 +373,7 @@ TEST(FilmLoad, BadFilmsAreRefused)
             f.m_colorTable.GetPalette();
         }
         EXPECT_EQ(watch.LiveBlocks(), std::vector<std::string>{}) << r.what;
-        EXPECT_EQ(gdi::LiveObjects(), palettes) << r.what;
+        EXPECT_EQ(test_support::LiveGdiObjects(), palettes) << r.what;
     }
 
     // Just under the limit: 8192 x 8191 pixels of 8 bits make a block of

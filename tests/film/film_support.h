@@ -5,6 +5,7 @@
 #include "film/film.h"
 #include "film/film_writer.h"
 #include "platform/trace/trace.h"
+#include "tests/support/guarded_pages.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,8 +14,6 @@
 #include <map>
 #include <random>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace film_test {
@@ -25,17 +24,15 @@ class GuardedBytes {
 public:
     explicit GuardedBytes(const std::vector<uint8_t>& bytes)
     {
-        size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        size_t dataPages = (bytes.size() + page - 1) / page;
-        if (dataPages == 0) dataPages = 1;
-        m_mapped = (dataPages + 1) * page;
-        m_base = static_cast<uint8_t*>(mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        mprotect(m_base + dataPages * page, page, PROT_NONE);
-        m_data = m_base + dataPages * page - bytes.size();
+        size_t page = test_support::PageSize();
+        m_pages = (bytes.size() + page - 1) / page;
+        if (m_pages == 0) m_pages = 1;
+        m_base = test_support::MapGuardedPages(m_pages);
+        m_data = m_base + m_pages * page - bytes.size();
         if (!bytes.empty()) std::memcpy(m_data, bytes.data(), bytes.size());
         m_size = bytes.size();
     }
-    ~GuardedBytes() { munmap(m_base, m_mapped); }
+    ~GuardedBytes() { test_support::UnmapGuardedPages(m_base, m_pages); }
     GuardedBytes(const GuardedBytes&) = delete;
     GuardedBytes& operator=(const GuardedBytes&) = delete;
 
@@ -45,7 +42,7 @@ public:
 private:
     uint8_t* m_base = nullptr;
     uint8_t* m_data = nullptr;
-    size_t m_mapped = 0;
+    size_t m_pages = 0;
     size_t m_size = 0;
 };
 

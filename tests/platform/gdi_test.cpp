@@ -1,5 +1,6 @@
 // GDI: StretchDIBits against pixels worked out by hand, FillRect, device
 // contexts and palettes, and the dirty rectangles that reach the backend.
+#include "tests/platform/dib_maker.h"
 #include "tests/platform/layer_fixture.h"
 
 #include "platform/gdi/dib_rows.h"
@@ -17,47 +18,6 @@ namespace {
 
 using GdiTest = LayerTest;
 
-constexpr uint32_t kBackground = 0xFFFFFF;
-
-uint32_t ColorOf(int index) { return 0x102030u + static_cast<uint32_t>(index) * 0x010101u; }
-
-// A DIB of 1, 4 or 8 bits with colour i = ColorOf(i), from rows given top
-// to bottom.
-struct Dib {
-    std::vector<uint8_t> header;
-    std::vector<uint8_t> bits;
-    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(header.data()); }
-    BITMAPINFOHEADER& Header() { return *reinterpret_cast<BITMAPINFOHEADER*>(header.data()); }
-};
-
-Dib MakeDib(int depth, const std::vector<std::vector<int>>& rows, bool topDown = false, int colors = 0)
-{
-    int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
-    int slots = 1 << depth;
-    Dib d;
-    d.header.assign(sizeof(BITMAPINFOHEADER) + 4 * static_cast<size_t>(slots), 0);
-    BITMAPINFOHEADER& bh = d.Header();
-    bh = {sizeof(BITMAPINFOHEADER), w, topDown ? -h : h, 1, static_cast<WORD>(depth), BI_RGB, 0, 0, 0, static_cast<DWORD>(colors), 0};
-    auto* q = reinterpret_cast<RGBQUAD*>(d.header.data() + sizeof(BITMAPINFOHEADER));
-    for (int i = 0; i < slots; i++) {
-        uint32_t c = ColorOf(i);
-        q[i] = {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
-    }
-    size_t stride = static_cast<size_t>((w * depth + 31) / 32 * 4);
-    d.bits.assign(stride * static_cast<size_t>(h), 0);
-    for (int y = 0; y < h; y++) {
-        int memRow = topDown ? y : h - 1 - y;
-        uint8_t* row = d.bits.data() + stride * static_cast<size_t>(memRow);
-        for (int x = 0; x < w; x++) {
-            int v = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
-            if (depth == 8) row[x] = static_cast<uint8_t>(v);
-            else if (depth == 4) row[x / 2] |= static_cast<uint8_t>(v << (x % 2 ? 0 : 4));
-            else row[x / 8] |= static_cast<uint8_t>(v << (7 - x % 8));
-        }
-    }
-    return d;
-}
-
 void Clear(HDC dc, uint32_t color)
 {
     HBRUSH b = CreateSolidBrush(RGB(color >> 16, (color >> 8) & 0xFF, color & 0xFF));
@@ -65,68 +25,6 @@ void Clear(HDC dc, uint32_t color)
     FillRect(dc, &all, b);
     DeleteObject(b);
     gdi::PresentScreen();
-}
-
-// Checks the presented screen at (x0, y0): a colour index per pixel, -1
-// for untouched, -2 for black.
-void ExpectArea(int x0, int y0, const std::vector<std::vector<int>>& want, const std::string& what)
-{
-    for (size_t y = 0; y < want.size(); y++)
-        for (size_t x = 0; x < want[y].size(); x++) {
-            int v = want[y][x];
-            uint32_t expected = v == -1 ? kBackground : v == -2 ? 0u : ColorOf(v);
-            EXPECT_EQ(headless::Pixel(x0 + static_cast<int>(x), y0 + static_cast<int>(y)), expected)
-                << what << " at (" << x0 + static_cast<int>(x) << ", " << y0 + static_cast<int>(y) << ")";
-        }
-}
-
-const std::vector<std::vector<int>> k3x2 = {{1, 2, 3}, {4, 5, 6}};
-
-TEST_F(GdiTest, StretchDIBitsPixels)
-{
-    struct Row {
-        const char* what;
-        int depth;
-        std::vector<std::vector<int>> src;
-        bool topDown;
-        int x, y, w, h, sx, sy, sw, sh;
-        int ax, ay;  // where the expected area starts
-        std::vector<std::vector<int>> want;
-        int colors = 0;
-    };
-    const Row rows[] = {
-        {"8-bit bottom-up", 8, k3x2, false, 10, 20, 3, 2, 0, 0, 3, 2, 9, 19, {{-1, -1, -1, -1, -1}, {-1, 1, 2, 3, -1}, {-1, 4, 5, 6, -1}, {-1, -1, -1, -1, -1}}},
-        {"8-bit top-down", 8, k3x2, true, 10, 20, 3, 2, 0, 0, 3, 2, 10, 20, {{1, 2, 3}, {4, 5, 6}}},
-        {"4-bit, odd width", 4, {{1, 2, 15}, {0, 9, 10}}, false, 0, 0, 3, 2, 0, 0, 3, 2, 0, 0, {{1, 2, 15, -1}, {0, 9, 10, -1}}},
-        {"1-bit across a byte", 1, {{1, 0, 1, 1, 0, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 1, 1, 1, 0, 1}}, false, 5, 5, 10, 2, 0, 0, 10, 2, 5, 5,
-         {{1, 0, 1, 1, 0, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 1, 1, 1, 0, 1}}},
-        {"2x stretch", 8, {{1, 2}, {3, 4}}, false, 0, 0, 4, 4, 0, 0, 2, 2, 0, 0, {{1, 1, 2, 2, -1}, {1, 1, 2, 2, -1}, {3, 3, 4, 4, -1}, {3, 3, 4, 4, -1}, {-1, -1, -1, -1, -1}}},
-        {"3 to 5 columns", 8, {{1, 2, 3}}, false, 0, 0, 5, 1, 0, 0, 3, 1, 0, 0, {{1, 1, 2, 2, 3}}},
-        {"4 to 2 columns", 8, {{1, 2, 3, 4}}, false, 0, 0, 2, 1, 0, 0, 4, 1, 0, 0, {{1, 3, -1}}},
-        {"mirrored", 8, k3x2, false, 12, 20, -3, 2, 0, 0, 3, 2, 9, 20, {{-1, 3, 2, 1, -1}, {-1, 6, 5, 4, -1}}},
-        {"upside down", 8, k3x2, false, 10, 21, 3, -2, 0, 0, 3, 2, 10, 20, {{4, 5, 6}, {1, 2, 3}}},
-        {"source part, bottom-up", 8, k3x2, false, 0, 0, 2, 1, 1, 0, 2, 1, 0, 0, {{5, 6, -1}}},
-        {"source part, top-down", 8, k3x2, true, 0, 0, 2, 1, 1, 0, 2, 1, 0, 0, {{2, 3, -1}}},
-        {"source past the DIB", 8, k3x2, true, 0, 0, 4, 1, 0, 0, 4, 1, 0, 0, {{1, 2, 3, -1}}},
-        {"value past the colour table", 8, {{0, 1, 2}}, false, 0, 0, 3, 1, 0, 0, 3, 1, 0, 0, {{0, 1, -2}}, 2},
-        {"clipped left", 8, k3x2, false, -1, 10, 3, 2, 0, 0, 3, 2, 0, 10, {{2, 3, -1}, {5, 6, -1}}},
-        {"clipped right", 8, k3x2, false, 318, 10, 3, 2, 0, 0, 3, 2, 317, 10, {{-1, 1, 2}, {-1, 4, 5}}},
-        {"clipped top", 8, k3x2, false, 10, -1, 3, 2, 0, 0, 3, 2, 10, 0, {{4, 5, 6}, {-1, -1, -1}}},
-        {"clipped bottom", 8, k3x2, false, 10, 199, 3, 2, 0, 0, 3, 2, 10, 198, {{-1, -1, -1}, {1, 2, 3}}},
-        {"mirrored, clipped left", 8, k3x2, false, 1, 10, -3, 2, 0, 0, 3, 2, 0, 10, {{2, 1, -1}, {5, 4, -1}}},
-        {"mirrored, clipped right", 8, k3x2, false, 320, 10, -3, 2, 0, 0, 3, 2, 317, 10, {{-1, 3, 2}, {-1, 6, 5}}},
-    };
-    HDC dc = GetDC(nullptr);
-    for (size_t i = 0; i < std::size(rows); i++) {
-        const Row& r = rows[i];
-        Clear(dc, kBackground);
-        Dib d = MakeDib(r.depth, r.src, r.topDown, r.colors);
-        int lines = StretchDIBits(dc, r.x, r.y, r.w, r.h, r.sx, r.sy, r.sw, r.sh, d.bits.data(), d.Info(), DIB_RGB_COLORS, SRCCOPY);
-        EXPECT_EQ(lines, std::abs(r.sh)) << "row " << i << " " << r.what;
-        gdi::PresentScreen();
-        ExpectArea(r.ax, r.ay, r.want, "row " + std::to_string(i) + " " + r.what);
-    }
-    ReleaseDC(nullptr, dc);
 }
 
 // StretchDIBits as plainly as it can be written: every destination pixel

@@ -52,8 +52,9 @@ TEST_F(QueueTest, PeekWithoutRemovingAndFilters)
     EXPECT_EQ(SendMessage(nullptr, WM_USER, 0, 0), 0);
 }
 
-// One WM_TIMER at most waits per timer; missed periods are dropped.
-TEST_F(QueueTest, TimerMessagesCoalesce)
+// After a late tick, the next comes a period after it (the coalescing
+// itself: message_rows_test.cpp).
+TEST_F(QueueTest, TheTickAfterALateOneComesAPeriodLater)
 {
     HWND h = MakePopup();
     ASSERT_EQ(SetTimer(h, 42, 100, nullptr), 42u);
@@ -61,9 +62,6 @@ TEST_F(QueueTest, TimerMessagesCoalesce)
     MSG m;
     ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, WM_TIMER);
-    EXPECT_EQ(m.wParam, 42u);
-    EXPECT_EQ(m.hwnd, h);
-    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) << "a second WM_TIMER for the missed periods";
     ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
     EXPECT_EQ(m.message, WM_TIMER);
     EXPECT_EQ(headless::NowMs(), 450u) << "the next tick a period after the late one";

@@ -1,56 +1,12 @@
 // Windows: the messages of creation, destruction, closing and activation,
 // in Windows order.
 #include "tests/platform/layer_fixture.h"
+#include "tests/platform/message_tables.h"
 
 namespace vistrane_test {
 namespace {
 
 using WindowTest = LayerTest;
-
-const std::vector<Expect> kCreate = {{WM_NCCREATE}, W(WM_NCCALCSIZE, FALSE), {WM_CREATE}, W(WM_SIZE, SIZE_RESTORED), {WM_MOVE}};
-const std::vector<Expect> kShowActivate = {
-    W(WM_SHOWWINDOW, TRUE), {WM_WINDOWPOSCHANGING}, {WM_QUERYNEWPALETTE}, W(WM_ACTIVATEAPP, TRUE),
-    W(WM_NCACTIVATE, TRUE), W(WM_ACTIVATE, WA_ACTIVE), {WM_SETFOCUS},       {WM_ERASEBKGND},
-    {WM_WINDOWPOSCHANGED},
-};
-// Windows makes a mouse move when a window appears under the cursor.
-const std::vector<Expect> kMouseOver = {{WM_NCHITTEST}, {WM_SETCURSOR}, {WM_MOUSEMOVE}};
-const std::vector<Expect> kHideDeactivateDestroy = {
-    {WM_WINDOWPOSCHANGING}, {WM_WINDOWPOSCHANGED}, W(WM_NCACTIVATE, FALSE), W(WM_ACTIVATE, WA_INACTIVE),
-    W(WM_ACTIVATEAPP, FALSE), {WM_KILLFOCUS},      {WM_DESTROY},            {WM_NCDESTROY},
-};
-
-std::vector<Expect> Join(std::initializer_list<std::vector<Expect>> parts)
-{
-    std::vector<Expect> all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-TEST_F(WindowTest, CreationSequences)
-{
-    struct Row {
-        DWORD style;
-        std::vector<Expect> sent;    // during CreateWindowEx
-        std::vector<Expect> queued;  // from the queue afterwards
-        bool active;
-    };
-    const Row rows[] = {
-        {WS_POPUP | WS_VISIBLE, Join({kCreate, kShowActivate}), kMouseOver, true},
-        {WS_POPUP, kCreate, {}, false},
-    };
-    for (size_t i = 0; i < std::size(rows); i++) {
-        Fresh();
-        HWND h = CreateWindowEx(WS_EX_TOPMOST, RecordingClass(), "title", rows[i].style, 0, 0, 320, 200, nullptr, nullptr,
-                                nullptr, nullptr);
-        ASSERT_NE(h, nullptr) << "row " << i;
-        ExpectSequence(rows[i].sent, "row " + std::to_string(i) + " creation");
-        Pump();
-        ExpectSequence(rows[i].queued, "row " + std::to_string(i) + " queue");
-        EXPECT_EQ(GetActiveWindow() == h, rows[i].active) << "row " << i;
-        EXPECT_EQ(headless::WindowShown(), rows[i].active) << "row " << i;
-    }
-}
 
 TEST_F(WindowTest, CreationThatFails)
 {
@@ -154,8 +110,7 @@ TEST_F(WindowTest, DestroyHidesDeactivatesAndTakesTimersAndMessagesAlong)
     HWND h = MakePopup();
     PostMessage(h, WM_USER, 1, 2);
     ASSERT_EQ(SetTimer(h, 42, 100, nullptr), 42u);
-    EXPECT_TRUE(DestroyWindow(h));
-    ExpectSequence(kHideDeactivateDestroy, "DestroyWindow");
+    EXPECT_TRUE(DestroyWindow(h));  // the messages: message_rows_test.cpp
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(GetActiveWindow(), nullptr);
     EXPECT_FALSE(headless::WindowShown());

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,13 +14,21 @@ namespace vistrane_test {
 
 class TempDir {
 public:
+    // A new folder in the system's temporary folder ($TMPDIR on POSIX, %TMP%
+    // on Windows), named vistrane-test- and six random characters.
     TempDir()
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vistrane-test-XXXXXX";
-        std::vector<char> name(tmpl.begin(), tmpl.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data())) m_path = name.data();
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::random_device random;
+        const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100 && m_path.empty(); attempt++) {
+            std::string name = "vistrane-test-";
+            for (int i = 0; i < 6; i++) name += letters[random() % (sizeof letters - 1)];
+            std::filesystem::path p = base / name;
+            if (std::filesystem::create_directory(p, ec)) m_path = p.string();
+        }
     }
     ~TempDir()
     {

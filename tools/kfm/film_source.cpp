@@ -4,9 +4,11 @@
 #include "film/film_file.h"
 #include "tools/kfm/film_check.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <system_error>
 
 namespace kfm {
 
@@ -61,6 +63,24 @@ std::string DescribeFault(FilmFault fault, const CFilm& film)
     return "refused";
 }
 
+// Why a film did not open, in the system's words: the file exception's
+// cause, and a folder named as one.
+std::string CannotOpenReason(const std::string& path, const CFileException& e)
+{
+    std::error_code ec;
+    switch (e.m_cause) {
+    case CFileException::fileNotFound: return std::strerror(ENOENT);
+    case CFileException::badPath: return std::strerror(ENOTDIR);
+    case CFileException::accessDenied: return std::strerror(EACCES);
+    case CFileException::sharingViolation:
+    case CFileException::lockViolation: return std::strerror(EWOULDBLOCK);
+    case CFileException::tooManyOpenFiles: return std::strerror(EMFILE);
+    case CFileException::invalidFile:
+        return std::filesystem::is_directory(path, ec) ? std::strerror(EISDIR) : "not a regular file";
+    default: return "cannot be read";
+    }
+}
+
 Result<std::vector<BYTE>> ReadImage(const std::string& path)
 {
     // The saver reads no film file over the bound; neither does kfm.
@@ -74,8 +94,7 @@ Result<std::vector<BYTE>> ReadImage(const std::string& path)
     try {
         hImage = ReadFilmFile(path.c_str());
     } catch (CFileException& e) {
-        std::string why = e.m_lOsError > 0 ? std::strerror(static_cast<int>(e.m_lOsError)) : "not a regular file";
-        return Problem{"cannot-open", path, "cannot open: " + why};
+        return Problem{"cannot-open", path, "cannot open: " + CannotOpenReason(path, e)};
     }
     if (!hImage) return Problem{"no-memory", path, "out of memory"};
     std::vector<BYTE> image(GlobalSize(hImage));

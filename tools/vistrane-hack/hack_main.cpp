@@ -7,6 +7,7 @@
 #include "platform/backend/sdl/sdl_backend.h"
 #include "tools/vistrane-hack/hack_glue.h"
 #include "tools/vistrane-hack/hack_options.h"
+#include "tools/vistrane-hack/monitor_part.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,8 @@ sdl::Options BackendOptions(const hack::HackOptions& o)
         s.window = 0;
         break;
     }
+    // A window that spans several monitors: the sprite keeps to one.
+    s.screenPart = hack::LargestMonitorPart;
     return s;
 }
 

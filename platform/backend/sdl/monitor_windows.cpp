@@ -56,7 +56,6 @@ bool SdlDriver::ReadLayout(std::string& problem)
         problem = std::string("the display cannot be read: ") + SDL_GetError();
         return false;
     }
-    m_display = display;
     m_refresh = mode.refresh_rate > 0 ? mode.refresh_rate : kDefaultRefreshHz;
     m_x = bounds.x;
     m_y = bounds.y;
@@ -126,16 +125,18 @@ void SdlDriver::DestroyCovers()
     m_covers.clear();
 }
 
-// On Wayland a picture of our own, without OpenGL: SDL's window surface
-// there is drawn through OpenGL, a context and its threads for each window,
-// to show nothing but black.
+// On Wayland a picture of our own in shared memory (wayland_surface.h), not
+// SDL's window surface.
 void SdlDriver::PaintCover(Cover& cover)
 {
     if (m_wayland) {
-        if (!cover.black) cover.black = std::make_shared<WaylandBlack>();
+        if (!cover.picture) {
+            cover.picture = std::make_shared<WaylandSurface>();
+            if (!cover.picture->Attach(cover.window)) cover.picture.reset();
+        }
         int w = 0, h = 0;
         SDL_GetWindowSize(cover.window, &w, &h);
-        if (cover.black->Show(cover.window, w, h)) return;
+        if (cover.picture && cover.picture->ShowBlack(w, h)) return;
     }
     SDL_Surface* s = SDL_GetWindowSurface(cover.window);
     if (!s) return;
@@ -162,9 +163,12 @@ void SdlDriver::CheckMonitors()
     bool waiting = m_sdlCatchesUpBy != 0;
     if (!news && !waiting) return;
     std::vector<backend::Rect> seen = SystemMonitors();
-    if (Same(seen, m_seen) && !waiting) return;
-    m_seen = seen;
-    TraceLayout(seen);
+    bool changed = !Same(seen, m_seen);
+    if (!changed && !waiting) return;
+    if (changed) {
+        m_seen = seen;
+        TraceLayout(seen);
+    }
     if (m_wayland && FollowOutputs()) return;
     Rebuild();
 }
@@ -263,6 +267,55 @@ void SdlDriver::Rebuild()
         m_shape = nullptr;
         ShowCursorShape(shape);
     }
+}
+
+// The part is clamped to the window; an empty one is the whole window. A
+// new size is the screen's new size (WM_DISPLAYCHANGE); a new place makes
+// the whole window black again, and the screen is drawn anew there.
+backend::Rect SdlDriver::ScreenPart()
+{
+    int w = m_foreign.Width(), h = m_foreign.Height();
+    backend::Rect whole{0, 0, w, h}, part = whole;
+    backend::Rect window{};
+    if (GetOptions().screenPart && m_desktop.WindowRect(m_foreign.Parent(), window)) {
+        part = backend::Intersection(GetOptions().screenPart(window, m_desktop.Monitors()), whole);
+        if (backend::Empty(part)) part = whole;
+    }
+    VTRACE(trace::Window, "ScreenPart")
+        .Int("x", part.left)
+        .Int("y", part.top)
+        .Int("w", part.right - part.left)
+        .Int("h", part.bottom - part.top)
+        .Int("windowX", window.left)
+        .Int("windowY", window.top)
+        .Int("windowW", w)
+        .Int("windowH", h);
+    return part;
+}
+
+void SdlDriver::UpdateScreenPart()
+{
+    backend::Rect part = ScreenPart();
+    bool moved = part.left != m_partX || part.top != m_partY;
+    bool resized = part.right - part.left != m_w || part.bottom - part.top != m_h;
+    if (!moved && !resized) return;
+    m_partX = part.left;
+    m_partY = part.top;
+    if (resized) ScreenChanged(part.right - part.left, part.bottom - part.top);
+    ClearForeign();
+}
+
+// All of the window black, then all of the screen at the next present.
+void SdlDriver::ClearForeign()
+{
+    if (!m_window) return;
+    if (m_present.IsOpen()) {
+        m_present.Clear();
+    } else if (SDL_Surface* s = SDL_GetWindowSurface(m_window)) {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(m_window);
+    }
+    gdi::MarkDirty({0, 0, m_w, m_h});
 }
 
 }  // namespace sdl

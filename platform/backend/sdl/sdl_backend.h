@@ -3,7 +3,11 @@
 // could not start.
 #pragma once
 
+#include "platform/backend/backend.h"
+
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace sdl {
 
@@ -27,6 +31,14 @@ struct Options {
     int display = 0;
     // Foreign: the X window's identifier.
     unsigned long window = 0;
+    // Foreign: the part of the window that is the program's screen, given
+    // where the window lies and the X screen's monitors (RandR's, else
+    // Xinerama's; the primary first), all in root-window coordinates; the
+    // part is in the window's own. The rest of the window is black. Asked
+    // again when the window moves or changes size and when the monitors
+    // change. None (or an empty part): the whole window.
+    using ScreenPart = std::function<backend::Rect(const backend::Rect& window, const std::vector<backend::Rect>& monitors)>;
+    ScreenPart screenPart;
     // Window: its first size and its title.
     int width = 640;
     int height = 480;

@@ -33,7 +33,6 @@ constexpr int64_t kPumpEveryUs = 1000000;
 // most this long longer to be seen, and never across a wait, which polls
 // them itself.
 constexpr int64_t kQuietUs = 1000;
-constexpr int kDefaultRefreshHz = 60;
 
 Options g_options;
 std::string g_problem;
@@ -162,9 +161,13 @@ bool SdlDriver::Start()
             SDL_Quit();
             return Fail(m_x11 ? problem : "another program's window needs X11");
         }
-        m_w = m_foreign.Width();
-        m_h = m_foreign.Height();
         m_others.clear();
+        if (g_options.screenPart) m_desktop.Open();
+        backend::Rect part = ScreenPart();
+        m_partX = part.left;
+        m_partY = part.top;
+        m_w = part.right - part.left;
+        m_h = part.bottom - part.top;
         break;
     }
     }
@@ -219,14 +222,25 @@ void SdlDriver::ScreenSize(int& w, int& h)
 int SdlDriver::RefreshRate() { return m_failed ? HeadlessDriver::RefreshRate() : m_refresh; }
 
 // Only the rectangles given are copied and shown: on X11 by the backend
-// itself, without waiting for the server; elsewhere through SDL's window
+// itself, without waiting for the server (x11_present.h); on Wayland into a
+// picture of our own (wayland_surface.h); elsewhere into SDL's window
 // surface.
 void SdlDriver::Present(const uint32_t* pixels, int stride, const backend::Rect* rects, int count)
 {
     if (m_failed || !m_window) return;
+    // The layer's screen as it is, which takes a new size of the window
+    // only when the queue reaches it.
+    const gdi::Surface& screen = gdi::Screen();
     if (m_present.IsOpen()) {
-        lastRects = m_present.Present(pixels, stride, m_w, m_h, rects, count);
+        lastRects = m_present.Present(pixels, stride, screen.width, screen.height, m_partX, m_partY, rects, count);
         presents++;
+        return;
+    }
+    if (m_picture) {
+        if (m_picture->Present(pixels, stride, screen.width, screen.height, rects, count)) {
+            presents++;
+            lastRects = count;
+        }
         return;
     }
     SDL_Surface* s = SDL_GetWindowSurface(m_window);
@@ -235,15 +249,16 @@ void SdlDriver::Present(const uint32_t* pixels, int stride, const backend::Rect*
     std::vector<SDL_Rect> shown;
     shown.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; i++) {
+        // The screen lies at (m_partX, m_partY) of the window.
         const backend::Rect& r = rects[i];
-        int l = std::max(r.left, 0), t = std::max(r.top, 0);
-        int rr = std::min(r.right, s->w), b = std::min(r.bottom, s->h);
+        int l = std::max(r.left, -m_partX), t = std::max(r.top, -m_partY);
+        int rr = std::min(r.right, s->w - m_partX), b = std::min(r.bottom, s->h - m_partY);
         if (l >= rr || t >= b) continue;
         const uint32_t* src = pixels + static_cast<size_t>(t) * static_cast<size_t>(stride) + l;
-        auto* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(t) * static_cast<size_t>(s->pitch) +
-                    static_cast<size_t>(l) * s->format->BytesPerPixel;
+        auto* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(t + m_partY) * static_cast<size_t>(s->pitch) +
+                    static_cast<size_t>(l + m_partX) * s->format->BytesPerPixel;
         SDL_ConvertPixels(rr - l, b - t, SDL_PIXELFORMAT_RGB888, src, stride * 4, s->format->format, dst, s->pitch);
-        shown.push_back({l, t, rr - l, b - t});
+        shown.push_back({l + m_partX, t + m_partY, rr - l, b - t});
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (!shown.empty()) SDL_UpdateWindowSurfaceRects(m_window, shown.data(), static_cast<int>(shown.size()));
@@ -307,8 +322,13 @@ void SdlDriver::MakeWindows()
     if (m_x11 && !m_present.Open(m_window, why)) {
         VTRACE(trace::Window, "X11Present").Str("warn", why).Bool("result", false);
     }
+    if (m_wayland) {
+        m_picture = std::make_unique<WaylandSurface>();
+        if (!m_picture->Attach(m_window)) m_picture.reset();
+    }
     if (m_target == Target::Foreign) {
         SelectStructureOnly(m_connection, child);
+        ClearForeign();
     } else {
         SetIcon(m_window);
     }
@@ -332,6 +352,7 @@ void SdlDriver::DestroyWindows()
     m_present.Close();
     if (m_window) SDL_DestroyWindow(m_window);
     m_window = nullptr;
+    m_picture.reset();
     m_connection = {};
     m_foreign.DestroyChild();
 }
@@ -478,7 +499,9 @@ void SdlDriver::HandleForeign()
         m_connection = {};
         return;
     }
-    if (c.resized) ScreenChanged(m_foreign.Width(), m_foreign.Height());
+    bool monitors = m_desktop.TakeEvents();
+    if (g_options.screenPart && m_desktop.IsOpen() && (c.moved || c.resized || monitors)) UpdateScreenPart();
+    else if (c.resized) ScreenChanged(m_foreign.Width(), m_foreign.Height());
 }
 
 // Full screen on X11: where the X server has the pointer (SDL's own global

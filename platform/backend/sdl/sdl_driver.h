@@ -13,8 +13,8 @@
 
 #include "platform/backend/headless/headless_driver.h"
 #include "platform/backend/sdl/sdl_backend.h"
-#include "platform/backend/sdl/wayland_black.h"
 #include "platform/backend/sdl/wayland_outputs.h"
+#include "platform/backend/sdl/wayland_surface.h"
 #include "platform/backend/sdl/x11_desktop.h"
 #include "platform/backend/sdl/x11_present.h"
 #include "platform/backend/sdl/x11_window.h"
@@ -54,7 +54,7 @@ private:
         SDL_Window* window = nullptr;
         uint32_t id = 0;
         backend::Rect rect{};  // the monitor, in the program's coordinates
-        std::shared_ptr<WaylandBlack> black;  // Wayland: its picture
+        std::shared_ptr<WaylandSurface> picture;  // Wayland: its black
     };
 
     bool Fail(const std::string& problem);
@@ -72,6 +72,12 @@ private:
     // After a batch of events: the pointer, the focus, the monitors.
     void AfterEvents();
     void HandleForeign();
+    // Foreign: the part of the window that the program's screen is
+    // (monitor_windows.cpp), and the same worked out anew, the window black
+    // again when the part moved.
+    backend::Rect ScreenPart();
+    void UpdateScreenPart();
+    void ClearForeign();
     // Waits at most ms for an event, a signal or the foreign window; false
     // when a signal woke it.
     bool Wait(int ms);
@@ -114,13 +120,14 @@ private:
     bool m_x11 = false;      // SDL draws through X11
     bool m_wayland = false;  // SDL draws through Wayland
     SDL_Window* m_window = nullptr;
+    std::unique_ptr<WaylandSurface> m_picture;  // Wayland: the program's window's pictures
     SdlConnection m_connection;  // SDL's X connection, once it has a window
     ForeignWindow m_foreign;
     X11Present m_present;       // X11: the program's window, drawn without SDL's window surface
     X11Desktop m_desktop;       // X11: the monitors' changes and the pointer
     WaylandOutputs m_outputs;   // Wayland: the outputs' changes
-    int m_display = 0;          // SDL's display of the program's screen
     int m_x = 0, m_y = 0, m_w = 0, m_h = 0, m_refresh = 0;
+    int m_partX = 0, m_partY = 0;  // Foreign: where the program's screen lies in the window
     std::vector<backend::Rect> m_others;  // the other monitors, in the program's coordinates
     std::vector<Cover> m_covers;
     std::vector<backend::Rect> m_seen;  // SystemMonitors() as last read

@@ -43,8 +43,7 @@ bool ThirtyTwoBits(Display* d, int depth)
     return found;
 }
 
-// The rectangle within the window and the pixels' rows; false when nothing
-// of it is left.
+// The rectangle within the screen; false when nothing of it is left.
 bool Clip(const backend::Rect& r, int w, int h, backend::Rect& out)
 {
     out = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
@@ -181,7 +180,8 @@ void X11Present::FreeImage()
     m_capacity = m_head = 0;
 }
 
-int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, const backend::Rect* rects, int count)
+int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, int x, int y, const backend::Rect* rects,
+                        int count)
 {
     if (!m_display || w <= 0 || h <= 0) return 0;
     Display* d = AsDisplay(m_display);
@@ -198,7 +198,7 @@ int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, const 
     }
     if (shown.empty()) return 0;
     if (m_shared) {
-        PresentShared(pixels, stride, shown.data(), static_cast<int>(shown.size()));
+        PresentShared(pixels, stride, x, y, shown.data(), static_cast<int>(shown.size()));
     } else {
         // The request carries the pixels, taken from the layer's own rows.
         int bottom = 0;
@@ -209,7 +209,7 @@ int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, const 
         if (!image) return 0;
         image->byte_order = kNativeOrder;  // Xlib reorders the bytes for the server if need be
         for (const backend::Rect& r : shown)
-            XPutImage(d, m_window, static_cast<GC>(m_gc), image, r.left, r.top, r.left, r.top,
+            XPutImage(d, m_window, static_cast<GC>(m_gc), image, r.left, r.top, r.left + x, r.top + y,
                       static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
         image->data = nullptr;
         XDestroyImage(image);
@@ -218,11 +218,20 @@ int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, const 
     return static_cast<int>(shown.size());
 }
 
+void X11Present::Clear()
+{
+    if (!m_display) return;
+    Display* d = AsDisplay(m_display);
+    XSetForeground(d, static_cast<GC>(m_gc), 0);  // black on a visual of these masks
+    XFillRectangle(d, m_window, static_cast<GC>(m_gc), 0, 0, 0x7FFF, 0x7FFF);
+    XFlush(d);
+}
+
 // Each rectangle's rows, packed, in the ring's next free part, and a put of
 // an image of the rectangle's size that starts there. Rectangles that
 // overlap may add up to more than the screen: their bounding box goes
 // instead.
-void X11Present::PresentShared(const uint32_t* pixels, int stride, const backend::Rect* rects, int count)
+void X11Present::PresentShared(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count)
 {
     Display* d = AsDisplay(m_display);
     auto bytesOf = [](const backend::Rect& r) {
@@ -260,7 +269,7 @@ void X11Present::PresentShared(const uint32_t* pixels, int stride, const backend
         part.height = rh;
         part.bytes_per_line = rw * 4;
         part.data = start;
-        XShmPutImage(d, m_window, static_cast<GC>(m_gc), &part, 0, 0, r.left, r.top, static_cast<unsigned>(rw),
+        XShmPutImage(d, m_window, static_cast<GC>(m_gc), &part, 0, 0, r.left + x, r.top + y, static_cast<unsigned>(rw),
                      static_cast<unsigned>(rh), False);
         m_head += row * static_cast<size_t>(rh);
     }

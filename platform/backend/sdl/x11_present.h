@@ -40,18 +40,21 @@ public:
     bool IsOpen() const { return m_display != nullptr; }
     bool Shared() const { return m_shared; }
 
-    // Shows the rectangles of pixels (stride pixels a row) that lie within
-    // the window's w × h; the number of rectangles shown.
-    int Present(const uint32_t* pixels, int stride, int w, int h, const backend::Rect* rects, int count);
+    // Shows the rectangles of the screen's pixels (w × h, stride pixels a
+    // row), which lies at (x, y) of the window; the number of rectangles
+    // shown. The server clips what lies outside the window.
+    int Present(const uint32_t* pixels, int stride, int w, int h, int x, int y, const backend::Rect* rects, int count);
+    // All of the window black.
+    void Clear();
 
     // How many round trips the shared ring has taken so far.
     int64_t Syncs() const { return m_syncs; }
 
 private:
-    // The shared segment for a window of w × h (plain images without it).
+    // The shared segment for a screen of w × h (plain images without it).
     void MakeImage(int w, int h);
     void FreeImage();
-    void PresentShared(const uint32_t* pixels, int stride, const backend::Rect* rects, int count);
+    void PresentShared(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count);
 
     void* m_display = nullptr;  // Display*, our own connection
     unsigned long m_window = 0;
@@ -62,7 +65,7 @@ private:
     void* m_segment = nullptr;  // XShmSegmentInfo*, while the image is shared
     bool m_shared = false;      // MIT-SHM images
     bool m_noShm = false;       // MIT-SHM failed once: plain images from then on
-    int m_w = 0, m_h = 0;
+    int m_w = 0, m_h = 0;   // the screen's size, as the segment was made for it
     size_t m_capacity = 0;  // the segment's bytes
     size_t m_head = 0;      // where the ring's next free part starts
     int64_t m_syncs = 0;

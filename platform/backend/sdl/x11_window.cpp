@@ -211,6 +211,7 @@ ForeignWindow::Changes ForeignWindow::TakeEvents()
         XEvent e;
         XNextEvent(d, &e);
         if (e.type == ConfigureNotify && e.xconfigure.window == m_parent) {
+            c.moved = true;
             int w = std::max(e.xconfigure.width, 1), h = std::max(e.xconfigure.height, 1);
             if (w != m_width || h != m_height) {
                 m_width = w;

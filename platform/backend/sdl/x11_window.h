@@ -48,6 +48,7 @@ public:
 
     struct Changes {
         bool resized = false;  // Width() and Height() are the new size
+        bool moved = false;    // it was configured (it may lie elsewhere now)
         bool gone = false;     // the window was destroyed
     };
     // Takes the events that arrived: the child follows the parent's size.

@@ -1,0 +1,241 @@
+// Pictures for one of SDL's windows on Wayland, in shared memory.
+//
+// A picture's buffer belongs to the compositor from its commit until it
+// says it is done with it (wl_buffer.release): a few buffers take turns.
+// Each remembers what changed since it was last shown, and is brought up to
+// date from the program's screen when its turn comes; each picture tells
+// the compositor only the rectangles that changed.
+#include "platform/backend/sdl/wayland_surface.h"
+#include "platform/backend/monitors.h"
+#include "platform/trace/trace.h"
+
+#include <SDL_syswm.h>
+#include <wayland-client.h>
+// Xlib's macro (through SDL_syswm.h) would clash with the trace's Bool().
+#undef Bool
+
+#include <algorithm>
+#include <cstring>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace sdl {
+
+namespace {
+
+// Buffers in turn at most; two are enough at a timer's pace, the third for
+// a compositor that holds one a while.
+constexpr size_t kMaxBuffers = 3;
+// Rectangles a buffer remembers before it takes the whole picture anew.
+constexpr size_t kMaxMissed = 32;
+
+struct Buffer {
+    wl_buffer* buffer = nullptr;
+    uint32_t* pixels = nullptr;  // NULL for a black one that is never written
+    size_t bytes = 0;
+    int w = 0, h = 0;
+    bool busy = false;                  // the compositor has it
+    bool stale = true;                  // all of it must be copied
+    std::vector<backend::Rect> missed;  // what changed since it was shown
+};
+
+void OnRelease(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
+
+const wl_buffer_listener kBuffer = {OnRelease};
+
+void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
+{
+    auto** shm = static_cast<wl_shm**>(data);
+    if (!*shm && std::strcmp(interface, wl_shm_interface.name) == 0)
+        *shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+}
+
+void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
+
+const wl_registry_listener kRegistry = {OnGlobal, OnGlobalRemove};
+
+void Destroy(Buffer& b)
+{
+    if (b.buffer) wl_buffer_destroy(b.buffer);
+    if (b.pixels) munmap(b.pixels, b.bytes);
+    b.buffer = nullptr;
+    b.pixels = nullptr;
+}
+
+}  // namespace
+
+struct WaylandSurface::State {
+    wl_display* display = nullptr;
+    wl_surface* surface = nullptr;
+    wl_event_queue* queue = nullptr;  // ours: the buffers' events and the registry's
+    wl_shm* shm = nullptr;
+    std::vector<std::unique_ptr<Buffer>> buffers;
+    std::vector<backend::Rect> pending;  // changed, not yet shown (no buffer was free)
+
+    // A buffer of w × h XRGB pixels (the screen's own layout), zero
+    // (black) as a new file reads; mapped when it is to be written.
+    std::unique_ptr<Buffer> Make(int w, int h, bool mapped)
+    {
+        auto b = std::make_unique<Buffer>();
+        b->w = w;
+        b->h = h;
+        b->bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        int fd = memfd_create("vistrane-screen", MFD_CLOEXEC);
+        if (fd < 0) return nullptr;
+        bool ok = ftruncate(fd, static_cast<off_t>(b->bytes)) == 0;
+        if (ok && mapped) {
+            void* p = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            ok = p != MAP_FAILED;
+            if (ok) b->pixels = static_cast<uint32_t*>(p);
+        }
+        if (ok) {
+            wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(b->bytes));
+            b->buffer = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
+            wl_shm_pool_destroy(pool);
+            wl_buffer_add_listener(b->buffer, &kBuffer, b.get());
+        }
+        close(fd);
+        if (!ok || !b->buffer) {
+            Destroy(*b);
+            return nullptr;
+        }
+        return b;
+    }
+
+    // The compositor's news of the buffers, without waiting: what SDL has
+    // read already, and what waits on the connection (read for every
+    // queue; SDL dispatches its own).
+    void TakeReleases()
+    {
+        if (wl_display_get_error(display)) return;
+        while (wl_display_prepare_read_queue(display, queue) != 0)
+            if (wl_display_dispatch_queue_pending(display, queue) < 0) return;
+        wl_display_flush(display);
+        pollfd p{wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&p, 1, 0) > 0) wl_display_read_events(display);
+        else wl_display_cancel_read(display);
+        wl_display_dispatch_queue_pending(display, queue);
+    }
+
+    void DropBuffers()
+    {
+        for (auto& b : buffers) Destroy(*b);
+        buffers.clear();
+    }
+
+    void Show(Buffer& b, const std::vector<backend::Rect>& damage)
+    {
+        wl_surface_attach(surface, b.buffer, 0, 0);
+        for (const backend::Rect& r : damage) wl_surface_damage(surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        wl_surface_commit(surface);
+        wl_display_flush(display);
+        b.busy = true;
+    }
+};
+
+WaylandSurface::WaylandSurface() = default;
+
+WaylandSurface::~WaylandSurface()
+{
+    if (!m_state) return;
+    m_state->DropBuffers();
+    if (m_state->shm) wl_shm_destroy(m_state->shm);
+    if (m_state->queue) wl_event_queue_destroy(m_state->queue);
+}
+
+// The registry and the buffers live on a queue of our own, so that none of
+// this dispatches SDL's events, nor SDL ours.
+bool WaylandSurface::Attach(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+    auto s = std::make_unique<State>();
+    s->display = info.info.wl.display;
+    s->surface = info.info.wl.surface;
+    s->queue = wl_display_create_queue(s->display);
+    wl_registry* registry = wl_display_get_registry(s->display);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(registry), s->queue);
+    wl_registry_add_listener(registry, &kRegistry, &s->shm);
+    wl_display_roundtrip_queue(s->display, s->queue);
+    wl_registry_destroy(registry);
+    if (!s->shm) {
+        wl_event_queue_destroy(s->queue);
+        VTRACE(trace::Window, "WaylandSurface").Str("warn", "no shared memory").Bool("result", false);
+        return false;
+    }
+    m_state = std::move(s);
+    return true;
+}
+
+bool WaylandSurface::ShowBlack(int w, int h)
+{
+    if (!m_state || w <= 0 || h <= 0) return false;
+    State& s = *m_state;
+    if (s.buffers.empty() || s.buffers[0]->w != w || s.buffers[0]->h != h) {
+        s.DropBuffers();
+        auto b = s.Make(w, h, false);
+        if (!b) return false;
+        s.buffers.push_back(std::move(b));
+    }
+    // The compositor may hold it still: black it stays, shown again.
+    s.Show(*s.buffers[0], {{0, 0, w, h}});
+    return true;
+}
+
+bool WaylandSurface::Present(const uint32_t* pixels, int stride, int w, int h, const backend::Rect* rects, int count)
+{
+    if (!m_state || w <= 0 || h <= 0) return false;
+    State& s = *m_state;
+    s.TakeReleases();
+    if (!s.buffers.empty() && (s.buffers[0]->w != w || s.buffers[0]->h != h)) {
+        s.DropBuffers();
+        s.pending.clear();
+    }
+    std::vector<backend::Rect> damage = s.pending;
+    damage.insert(damage.end(), rects, rects + count);
+    auto free = std::find_if(s.buffers.begin(), s.buffers.end(), [](const auto& b) { return !b->busy; });
+    Buffer* b = free != s.buffers.end() ? free->get() : nullptr;
+    if (!b && s.buffers.size() < kMaxBuffers) {
+        auto made = s.Make(w, h, true);
+        if (made) {
+            s.buffers.push_back(std::move(made));
+            b = s.buffers.back().get();
+        }
+    }
+    if (!b) {
+        // All of them are the compositor's: these changes go with the next.
+        s.pending = damage;
+        if (s.pending.size() > kMaxMissed) s.pending.assign(1, backend::Rect{0, 0, w, h});
+        return false;
+    }
+    if (b->stale) {
+        b->missed.assign(1, backend::Rect{0, 0, w, h});
+        b->stale = false;
+    }
+    b->missed.insert(b->missed.end(), damage.begin(), damage.end());
+    for (const backend::Rect& r : b->missed) {
+        backend::Rect c = backend::Intersection(r, {0, 0, w, h});
+        if (backend::Empty(c)) continue;
+        size_t n = static_cast<size_t>(c.right - c.left) * 4;
+        for (int y = c.top; y < c.bottom; y++)
+            std::memcpy(b->pixels + static_cast<size_t>(y) * static_cast<size_t>(w) + c.left,
+                        pixels + static_cast<size_t>(y) * static_cast<size_t>(stride) + c.left, n);
+    }
+    b->missed.clear();
+    for (auto& other : s.buffers) {
+        if (other.get() == b || other->stale) continue;
+        other->missed.insert(other->missed.end(), damage.begin(), damage.end());
+        if (other->missed.size() > kMaxMissed) {
+            other->missed.clear();
+            other->stale = true;
+        }
+    }
+    s.pending.clear();
+    s.Show(*b, damage);
+    return true;
+}
+
+}  // namespace sdl

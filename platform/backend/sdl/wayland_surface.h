@@ -1,0 +1,42 @@
+// Pictures for one of SDL's windows on Wayland, in shared memory of our own
+// (wayland_surface.cpp), instead of SDL's window surface: on Wayland that
+// one is drawn through OpenGL, an upload of the whole window and a
+// composition for every picture (some 10 ms a tick with software
+// rendering), where a tick changes a few thousand pixels. Nothing here
+// includes Wayland's headers in its header.
+#pragma once
+
+#include "platform/backend/backend.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+namespace sdl {
+
+class WaylandSurface {
+public:
+    WaylandSurface();
+    WaylandSurface(const WaylandSurface&) = delete;
+    WaylandSurface& operator=(const WaylandSurface&) = delete;
+    ~WaylandSurface();
+
+    // Takes the window's surface; false when it is no Wayland window. The
+    // window must draw nothing itself (no window surface of SDL's, no
+    // OpenGL).
+    bool Attach(SDL_Window* window);
+
+    // Shows black over the whole window, w × h.
+    bool ShowBlack(int w, int h);
+    // Shows a picture of w × h (rows of 0x00RRGGBB pixels, stride in
+    // pixels) where these rectangles of it changed; the rest is as the last
+    // picture shown. The first picture of a size is copied whole.
+    bool Present(const uint32_t* pixels, int stride, int w, int h, const backend::Rect* rects, int count);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace sdl

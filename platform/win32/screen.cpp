@@ -1,0 +1,166 @@
+// The screen on Windows: the layer's own surface that the program's
+// screen device context draws on, and the window it is shown in.
+//
+// The program draws on the whole screen through GetDC(NULL) and never
+// repaints: what it drew must survive its window being covered, resized
+// or shown after the drawing. So the screen is a surface in memory (a
+// 32-bit DIB section of the screen's size, black at first), as on Linux;
+// each drawing call shows what it changed in the window that covers the
+// screen, and that window's WM_PAINT and WM_PRINTCLIENT are answered from
+// the surface. In a preview the window is the child in the host's window,
+// which takes no input and follows the host's size.
+#include "platform/trace/trace.h"
+#include "platform/win32/shim.h"
+
+namespace w16::screen {
+
+namespace {
+
+struct Surface {
+    ::HDC memory = nullptr;
+    ::HBITMAP bitmap = nullptr;
+    ::HGDIOBJ previous = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+Surface g_surface;
+::HPALETTE g_palette = nullptr;
+BOOL g_background = FALSE;
+
+WNDPROC g_super = nullptr;
+constexpr UINT kFollowPeriodMs = 250;
+
+// A surface of the screen's size, keeping what fits of the old one.
+void Fit()
+{
+    ::SIZE size = session::ScreenSize();
+    if (g_surface.memory && size.cx == g_surface.width && size.cy == g_surface.height) return;
+    Surface next;
+    next.width = size.cx > 0 ? size.cx : 1;
+    next.height = size.cy > 0 ? size.cy : 1;
+    ::BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = next.width;
+    info.bmiHeader.biHeight = -next.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    next.memory = ::CreateCompatibleDC(nullptr);
+    next.bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!next.memory || !next.bitmap) {
+        if (next.memory) ::DeleteDC(next.memory);
+        if (next.bitmap) ::DeleteObject(next.bitmap);
+        return;
+    }
+    next.previous = ::SelectObject(next.memory, next.bitmap);
+    if (g_surface.memory) {
+        ::BitBlt(next.memory, 0, 0, g_surface.width, g_surface.height, g_surface.memory, 0, 0, SRCCOPY);
+        ::SelectObject(g_surface.memory, g_surface.previous);
+        ::DeleteObject(g_surface.bitmap);
+        ::DeleteDC(g_surface.memory);
+    }
+    g_surface = next;
+    if (g_palette) ::SelectPalette(g_surface.memory, g_palette, g_background);
+}
+
+BOOL CopyTo(::HDC dc, const ::RECT& r)
+{
+    if (g_palette) {
+        ::SelectPalette(dc, g_palette, g_background);
+        ::RealizePalette(dc);
+    }
+    return ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, g_surface.memory, r.left, r.top, SRCCOPY);
+}
+
+// The screen window's own handling before (or after) the program's.
+LRESULT ScreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    ::HWND w = Sys(hwnd);
+    WNDPROC super = g_super;
+    if (session::PreviewHost()) {
+        if ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_KEYFIRST && msg <= WM_KEYLAST)) return 0;
+        if (msg == WM_SETCURSOR) {
+            ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+            return TRUE;
+        }
+    }
+    switch (msg) {
+    case WM_PAINT: {
+        ::RECT dirty{};
+        bool any = ::GetUpdateRect(w, &dirty, FALSE) != 0;
+        LRESULT result = ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
+        if (any && g_surface.memory) {
+            ::HDC dc = ::GetDC(w);
+            CopyTo(dc, dirty);
+            ::ReleaseDC(w, dc);
+        }
+        return result;
+    }
+    case WM_PRINTCLIENT:
+        if (g_surface.memory) CopyTo(reinterpret_cast<::HDC>(wParam), {0, 0, g_surface.width, g_surface.height});
+        return 0;
+    case WM_NCDESTROY: {
+        ::SetWindowLongPtrA(w, GWLP_WNDPROC, As<LONG_PTR>(super));
+        session::SetScreenWindow(nullptr);
+        return ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
+    }
+    default: return ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
+    }
+}
+
+// The preview's child follows the host's size.
+void CALLBACK FollowHost(::HWND, UINT, UINT_PTR, ::DWORD)
+{
+    ::HWND child = session::ScreenWindow();
+    ::HWND host = session::PreviewHost();
+    if (!child || !host) return;
+    ::RECT want{}, have{};
+    ::GetClientRect(host, &want);
+    ::GetClientRect(child, &have);
+    if (want.right == have.right && want.bottom == have.bottom) return;
+    ::MoveWindow(child, 0, 0, want.right, want.bottom, TRUE);
+    Fit();
+}
+
+}  // namespace
+
+::HDC Memory()
+{
+    Fit();
+    return g_surface.memory;
+}
+
+void Present(const ::RECT& r)
+{
+    ::HWND w = session::ScreenWindow();
+    if (!w || !g_surface.memory) return;
+    ::RECT clipped{std::max(r.left, 0L), std::max(r.top, 0L), std::min<LONG>(r.right, g_surface.width),
+                   std::min<LONG>(r.bottom, g_surface.height)};
+    if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) return;
+    ::HDC dc = ::GetDC(w);
+    BOOL shown = CopyTo(dc, clipped);
+    ::ReleaseDC(w, dc);
+    VTRACE(trace::Gdi, "Present")
+        .UInt("hwnd", As<uintptr_t>(w))
+        .Ints("rect", {clipped.left, clipped.top, clipped.right, clipped.bottom})
+        .Bool("result", shown != FALSE);
+}
+
+void SelectPalette(::HPALETTE palette, BOOL background)
+{
+    g_palette = palette;
+    g_background = background;
+    Fit();
+}
+
+void Adopt(::HWND window)
+{
+    session::SetScreenWindow(window);
+    g_super = As<WNDPROC>(::SetWindowLongPtrA(window, GWLP_WNDPROC, As<LONG_PTR>(&ScreenProc)));
+    if (session::PreviewHost()) ::SetTimer(nullptr, 0, kFollowPeriodMs, FollowHost);
+    Fit();
+}
+
+}  // namespace w16::screen

@@ -70,6 +70,7 @@ constexpr unsigned kWidestLean = 24;       // wider codes go one at a time
 constexpr unsigned kLoadBits = 57;         // bits of an 8-byte load past any bit offset
 constexpr DWORD kRecordHeaderBytes = 4;
 constexpr DWORD kChunk = 16;               // bytes moved at a time by a copy
+constexpr DWORD kWideRow = 64;             // rows put in place by the library's copy
 constexpr uint64_t kBufferPerStreamByte = 64;  // the first way's buffer, at most
 constexpr WORD kGaveUp = LZW_FIRST_WAY_GAVE_UP;  // not a result of LzwDecode
 
@@ -383,8 +384,10 @@ struct DecodeStep {
 
         // Takes code c as the one whose next is nk; false leaves it to the
         // full checks. Short strings are copied without a look at the
-        // image's end (the output's slack takes a load's worth).
-        auto take = [&](size_t c, size_t nk) [[gnu::always_inline]] {
+        // image's end (the output's slack takes a load's worth). The
+        // attribute is GNU's own: a standard one in its place would name the
+        // lambda's type and be ignored, and the loop depends on the inlining.
+        auto take = [&](size_t c, size_t nk) __attribute__((always_inline)) {
             size_t from, len;
             if (kNamed ? c >= nk - 1 : c >= kNamedCodes) [[unlikely]] {
                 // The entry being made is taken here, apart, so that the
@@ -454,9 +457,17 @@ struct DecodeStep {
     }
 };
 
-// The rows from the decoded image.
-void PutRows(const BYTE* image, BYTE* top, ptrdiff_t step, DWORD rowBytes, WORD rows)
+// The rows from the decoded image: wide ones by the library's copy, narrow
+// ones, where a call would cost more than the copy, in chunks. Kept out of
+// line: inlined, the branch slowed the decoding of small frames by a fifth.
+[[gnu::noinline]] void PutWideRows(const BYTE* image, BYTE* top, ptrdiff_t step, DWORD rowBytes, WORD rows)
 {
+    for (WORD r = 0; r < rows; r++) std::memcpy(top + r * step, image + static_cast<size_t>(r) * rowBytes, rowBytes);
+}
+
+[[gnu::noinline]] void PutRows(const BYTE* image, BYTE* top, ptrdiff_t step, DWORD rowBytes, WORD rows)
+{
+    if (rowBytes >= kWideRow) return PutWideRows(image, top, step, rowBytes, rows);
     for (WORD r = 0; r < rows; r++) CopyExact(top + r * step, image + static_cast<size_t>(r) * rowBytes, rowBytes);
 }
 
@@ -514,7 +525,7 @@ struct IndexStep {
         size_t code;
         next = LeanRun<kWidth>(
             in, next, count, code,
-            [&s](size_t c, size_t n) [[gnu::always_inline]] {
+            [&s](size_t c, size_t n) __attribute__((always_inline)) {
                 if (c >= n || c == kEndCode) return false;
                 return s.template Take<(kWidth <= 16)>(static_cast<DWORD>(c), static_cast<DWORD>(n), false);
             },

@@ -259,11 +259,11 @@ WORD ReadCodes(CodeStream& in, DWORD maxNext, Step& step, DWORD* codesRead)
     }
 }
 
-// The shape of the lean loops: whole loads of kLoadBits / kWidth codes
-// while they last, then single codes; take(code, next) takes a code, or
-// says no. Codes up to 16 bits can name the entries not yet
-// made, which take turns away; wider codes cannot name an entry, and those
-// of 65536 and up are turned away here. Returns the next code's next;
+// The second way's lean loop (the first way has its own, in DecodeStep):
+// whole loads of kLoadBits / kWidth codes while they last, then single
+// codes; take(code, next) takes a code, or says no. Codes up to 16 bits
+// can name the entries not yet made, which take turns away; wider codes
+// cannot name an entry, and those of 65536 and up are turned away here. Returns the next code's next;
 // code, the code turned away (kEndCode when none was).
 template <unsigned kWidth, class TakeCode, class AfterLoad>
 [[gnu::always_inline]] inline DWORD LeanRun(CodeStream& in, DWORD first, DWORD count, size_t& code, TakeCode take,
@@ -326,6 +326,22 @@ struct Span {
     uint32_t from;
     uint32_t length;
 };
+
+// A place read with one 8-byte load, as the first way's lean loop does for
+// most codes (a few per cent faster than two on frames of short strings).
+void Read(const Span* p, size_t& from, size_t& length)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) {
+        from = static_cast<uint32_t>(v);
+        length = v >> 32;
+    } else {
+        from = v >> 32;
+        length = static_cast<uint32_t>(v);
+    }
+}
+static_assert(sizeof(Span) == 8);
 
 // The literals' places. The end code's length is longer than any image, so
 // that the look for the image's end catches the end code as well; no entry
@@ -400,8 +416,7 @@ struct DecodeStep {
                 if (a + len > e) return false;
                 CopyChunks(o + a, o + from, len, true);
             } else {
-                from = pl[c].from;
-                len = pl[c].length;
+                Read(pl + c, from, len);
                 if (len > kChunk) [[unlikely]] {
                     if (a + len > e) return false;
                     CopyChunks(o + a, o + from, len, false);

@@ -29,7 +29,9 @@ case $kind in
   fltk) export VISTRANE_FILE_CHOOSER=fltk ;;
   gtk)
     unset VISTRANE_FILE_CHOOSER
-    ldconfig -p | grep -q 'libgtk-x11-2\.0\.so\.0 ' || fail "GTK 2 is not installed (libgtk2.0-0)"
+    # grep -q would stop at the first match and leave ldconfig writing to a
+    # closed pipe: under pipefail its SIGPIPE would count as "not found".
+    ldconfig -p | grep 'libgtk-x11-2\.0\.so\.0 ' >/dev/null || fail "GTK 2 is not installed (libgtk2.0-0)"
     ;;
   *) echo "usage: $0 VISTRANE fltk|gtk" >&2; exit 2 ;;
 esac

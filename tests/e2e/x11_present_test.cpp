@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +121,38 @@ std::string Mismatch(const XPicture& x, const std::vector<uint32_t>& want, int w
     return report;
 }
 
+// Holds the server on a connection of its own, from another thread, for
+// `span`: meanwhile no request of any other client is handled, so what the
+// backend sends waits, unread, in its connection.
+class ServerHold {
+public:
+    explicit ServerHold(std::chrono::milliseconds span)
+    {
+        std::promise<bool> held;
+        std::future<bool> answer = held.get_future();
+        m_thread = std::thread([span, held = std::move(held)]() mutable {
+            Display* d = XOpenDisplay(nullptr);
+            if (!d) {
+                held.set_value(false);
+                return;
+            }
+            XGrabServer(d);
+            XSync(d, False);
+            held.set_value(true);
+            std::this_thread::sleep_for(span);
+            XUngrabServer(d);
+            XCloseDisplay(d);
+        });
+        m_held = answer.get();
+    }
+    ~ServerHold() { m_thread.join(); }
+    bool Held() const { return m_held; }
+
+private:
+    std::thread m_thread;
+    bool m_held = false;
+};
+
 std::vector<uint32_t> LayerPicture()
 {
     gdi::Surface& s = gdi::Screen();
@@ -168,6 +201,35 @@ TEST_F(X11Present, TicksShowWhatTheLayerDrew)
     if (std::strcmp(std::getenv("EXPECT_SHM"), "1") == 0) {
         EXPECT_GE(Count("\"fn\":\"X11PresentRing\""), 1);
     }
+}
+
+// The shared ring is taken again from its start only once the server has
+// read it all: while the server handles nothing of ours, the saver goes on
+// through the ring's end and once more round it, so that every part still
+// unread would be written over by a later rectangle, and the window would
+// show that rectangle's pixels in the earlier one's place, along the
+// sprite's path. The connection holds only so many presents unread before
+// the backend's writes wait too (some 90 here), so the fault shows on a
+// small screen, whose ring goes round in a few ticks (e2e_x11_present_small).
+// Without MIT-SHM the pixels travel in the requests and the same ticks must
+// show right as well.
+TEST_F(X11Present, TheRingIsNotWrittenAgainBeforeTheServerReadIt)
+{
+    const bool shm = std::strcmp(std::getenv("EXPECT_SHM"), "1") == 0;
+    const std::string lap = "\"fn\":\"X11PresentRing\"";
+    const int laps = Count(lap);
+    {
+        ServerHold hold(std::chrono::milliseconds(500));
+        ASSERT_TRUE(hold.Held()) << "the test cannot hold the server";
+        for (int tick = 0; tick < (shm ? 5000 : 300) && (!shm || Count(lap) < laps + 2); tick++) {
+            Saver()->Animate();
+            gdi::PresentScreen();
+        }
+    }
+    if (shm) {
+        EXPECT_GE(Count(lap), laps + 2) << "the ticks did not go twice through the ring's end";
+    }
+    EXPECT_EQ(Mismatch(x, LayerPicture(), w, h), "");
 }
 
 // Only the rectangles given reach the window: the layer's picture changes

@@ -55,19 +55,17 @@ HGLOBAL CopyBuiltinFilm()
 // film's name (a fresh installation) or with a name that cannot be opened
 // (a missing file, one that another program holds, a folder) would end the
 // program with the file exception before anything is shown; the built-in
-// film plays instead. A file that opens but is empty, or that the film
-// loader refuses, still means no film: a black screen.
+// film plays instead. A file that opens but is empty, too large, too large
+// for the memory there is (NULL), or that the film loader refuses, still
+// means no film: a black screen.
 HGLOBAL ReadFilmImage(const CString& strFilm)
 {
-    HGLOBAL hImage = NULL;
-    if (!strFilm.IsEmpty()) {
-        try {
-            hImage = ReadFilmFile(strFilm);
-        } catch (CFileException&) {
-            hImage = NULL;
-        }
+    if (strFilm.IsEmpty()) return CopyBuiltinFilm();
+    try {
+        return ReadFilmFile(strFilm);
+    } catch (CFileException&) {
+        return CopyBuiltinFilm();
     }
-    return hImage ? hImage : CopyBuiltinFilm();
 }
 
 }  // namespace

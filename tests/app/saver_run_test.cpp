@@ -4,7 +4,9 @@
 // cannot be created, and runs that repeat themselves.
 #include "tests/support/saver_fixture.h"
 
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,35 @@ std::vector<Drawn> DrawnFrames(const SaverTest::Watch& watch)
     for (const auto& e : watch.Of("StretchDIBits")) out.push_back({e["x"], e["y"], e["w"], e["h"]});
     return out;
 }
+
+// While it lives, the process may map only this many bytes more than it
+// has mapped already (none: no limit).
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(size_t spare)
+    {
+        if (spare == 0 || getrlimit(RLIMIT_AS, &m_before) != 0) return;
+        size_t pages = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        struct rlimit tight = m_before;
+        tight.rlim_cur = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + spare;
+        m_set = pages > 0 && setrlimit(RLIMIT_AS, &tight) == 0;
+        EXPECT_TRUE(m_set) << "cannot limit the address space";
+    }
+    ~AddressSpaceLimit()
+    {
+        if (m_set) setrlimit(RLIMIT_AS, &m_before);
+    }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    struct rlimit m_before = {};
+    bool m_set = false;
+};
 
 bool ScreenIsBlack()
 {
@@ -44,10 +75,19 @@ TEST_F(RunTest, WhatTheNamedFilmPlays)
         std::function<std::string(SaverTest*)> settings;  // writes what it needs, returns the settings
         Film film;
         int cx, cy;  // the size drawn
+        bool tightMemory = false;  // run with 256 MiB of address space to spare
     };
     auto writeFilm = [](SaverTest* t, const std::vector<uint8_t>& bytes) {
         std::string path = t->dir.Path("film.kfm");
         WriteFile(path, std::string(bytes.begin(), bytes.end()));
+        return "[Film]\nName=" + path + "\n";
+    };
+    // A sparse file of that size, which takes nothing on the disk.
+    auto sparseFilm = [](SaverTest* t, off_t size) {
+        std::string path = t->dir.Path("huge.kfm");
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(ftruncate(fd, size), 0);
+        close(fd);
         return "[Film]\nName=" + path + "\n";
     };
     const Row rows[] = {
@@ -66,23 +106,27 @@ TEST_F(RunTest, WhatTheNamedFilmPlays)
              return writeFilm(t, film_writer::JoinChunks({{"ACEF", film_writer::AcefPayload(d)}}));
          },
          Film::None, 0, 0},
-        {"a file over 1 GiB (sparse)",
-         [](SaverTest* t) {
-             std::string path = t->dir.Path("huge.kfm");
-             int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-             EXPECT_EQ(ftruncate(fd, off_t(4) << 30), 0);
-             close(fd);
-             return "[Film]\nName=" + path + "\n";
-         },
-         Film::None, 0, 0},
+        {"a file over 1 GiB (sparse)", [&](SaverTest* t) { return sparseFilm(t, off_t(4) << 30); }, Film::None, 0, 0},
+        {"a file within the bound that the memory there is cannot hold",
+         [&](SaverTest* t) { return sparseFilm(t, off_t(1) << 30); }, Film::None, 0, 0, true},
     };
     for (const Row& r : rows) {
+#if defined(__SANITIZE_ADDRESS__)
+        if (r.tightMemory) {
+            std::printf("row \"%s\" skipped: AddressSanitizer reserves more address space than a limit on it leaves\n",
+                        r.what);
+            continue;
+        }
+#endif
         FreshProgram(kWidth, kHeight);
         std::remove(dir.Path("vistrane.INI").c_str());
         Settings(r.settings(this));
         headless::EndAt(1000);
         Watch watch(trace::Gdi | trace::Timer | trace::Mem | trace::Motion);
-        EXPECT_EQ(Run({"/s"}), 0) << r.what;
+        {
+            AddressSpaceLimit limit(r.tightMemory ? size_t(256) << 20 : 0);
+            EXPECT_EQ(Run({"/s"}), 0) << r.what;
+        }
         std::vector<Drawn> drawn = DrawnFrames(watch);
         EXPECT_EQ(watch.Count("SetTimer"), 1u) << r.what << ": the timer runs with or without a film";
         EXPECT_TRUE(watch.LiveBlocks().empty()) << r.what << ": nothing of the film is left";

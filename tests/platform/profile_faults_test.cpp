@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -222,6 +223,11 @@ std::string LargeIni(const std::string& value)
 TEST(ProfileFaults, WritersKilledHalfwayLeaveNoTemporaryFileAndAWholeFile)
 {
     const std::vector<std::string> values = {"one", "two", "six"};
+    auto written = [&](const std::string& content) {
+        for (const auto& v : values)
+            if (content == LargeIni(v)) return true;
+        return false;
+    };
     std::mt19937 random(16);
     for (BOOL unnamed : {TRUE, FALSE}) {
         SCOPED_TRACE(unnamed ? "unnamed temporary files" : "named temporary files");
@@ -230,6 +236,11 @@ TEST(ProfileFaults, WritersKilledHalfwayLeaveNoTemporaryFileAndAWholeFile)
         std::string file = dir.Path("t.INI");
         WriteFile(file, LargeIni("six"));
         int leftBeforeNextWrite = 0;
+        // Where the file system has no unnamed files, writes name theirs.
+        int probe = open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+        bool namedWhenWhole = unnamed && probe >= 0;
+        if (probe >= 0) close(probe);
+        if (unnamed && !namedWhenWhole) std::printf("%s has no unnamed temporary files\n", dir.path().c_str());
         for (int round = 0; round < 200; round++) {
             pid_t pid = fork();
             if (pid == 0) {
@@ -239,15 +250,21 @@ TEST(ProfileFaults, WritersKilledHalfwayLeaveNoTemporaryFileAndAWholeFile)
             usleep(static_cast<useconds_t>(micros(random)));
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
-            if (!Temporaries(dir.path()).empty()) leftBeforeNextWrite++;
+            std::vector<std::string> left = Temporaries(dir.path());
+            if (!left.empty()) leftBeforeNextWrite++;
+            // An unnamed temporary file gets its name only once it is whole,
+            // so one that a killed writer left is one of the files it wrote.
+            for (const auto& t : left) {
+                if (!namedWhenWhole) break;
+                std::string content = ReadFile(dir.Path(t));
+                ASSERT_TRUE(written(content)) << "round " << round << ": " << t << " was named before it was whole ("
+                                              << content.size() << " bytes)";
+            }
             // The next write, from another process, cleans up after it.
             ASSERT_TRUE(WritePrivateProfileString("S", "Next", "1", file.c_str()));
             ASSERT_TRUE(WritePrivateProfileString("S", "Next", nullptr, file.c_str()));
             ASSERT_EQ(Temporaries(dir.path()), std::vector<std::string>{}) << "round " << round;
-            std::string content = ReadFile(file);
-            bool whole = false;
-            for (const auto& v : values) whole = whole || content == LargeIni(v);
-            ASSERT_TRUE(whole) << "round " << round << ": the file is not one that a writer wrote";
+            ASSERT_TRUE(written(ReadFile(file))) << "round " << round << ": the file is not one that a writer wrote";
         }
         std::printf("%s: temporary files left by a killed writer before the next write: %d of 200\n",
                     unnamed ? "unnamed" : "named", leftBeforeNextWrite);

@@ -70,6 +70,7 @@ constexpr unsigned kWidestLean = 24;       // wider codes go one at a time
 constexpr unsigned kLoadBits = 57;         // bits of an 8-byte load past any bit offset
 constexpr DWORD kRecordHeaderBytes = 4;
 constexpr DWORD kChunk = 16;               // bytes moved at a time by a copy
+constexpr DWORD kWideRow = 64;             // rows put in place by the library's copy
 constexpr uint64_t kBufferPerStreamByte = 64;  // the first way's buffer, at most
 constexpr WORD kGaveUp = LZW_FIRST_WAY_GAVE_UP;  // not a result of LzwDecode
 
@@ -346,74 +347,127 @@ struct DecodeStep {
     size_t at;   // where the next code's string goes
     size_t end;  // the image's end
 
-    // Copies the code's string; false when it is a long one that does not
-    // fit in the image (which the end code never does).
-    [[gnu::always_inline]] bool Copy(size_t code, bool selfNamed)
-    {
-        size_t from = places[code].from, n = places[code].length;
-        if (n > kChunk || selfNamed) [[unlikely]] {
-            if (at + n > end) return false;
-            CopyChunks(out + at, out + from, n, selfNamed);
-        } else {
-            Copy16(out + at, out + from);
-        }
-        at += n;
-        return true;
-    }
-    // The entry made after the code just copied, whose string started at
-    // before.
-    [[gnu::always_inline]] void Note(size_t next, size_t before)
-    {
-        places[next] = {static_cast<uint32_t>(before), static_cast<uint32_t>(at - before + 1)};
-    }
     bool Fits() const { return at <= end; }
 
+    // A code that has passed every check, one at a time.
     template <bool kNamed>
     bool Take(DWORD code, DWORD next, bool selfNamed)
     {
-        size_t before = at;
-        if (!Copy(code, selfNamed) || !Fits()) return false;
-        if constexpr (kNamed) Note(next, before);
+        size_t from = places[code].from, n = places[code].length;
+        if (at + n > end) return false;
+        CopyChunks(out + at, out + from, n, selfNamed);
+        if constexpr (kNamed) places[next] = {static_cast<uint32_t>(at), static_cast<uint32_t>(n + 1)};
+        at += n;
         return true;
     }
 
+    // The lean loop of the first way: whole loads of kPerLoad codes while
+    // the count and the stream allow (one counter for both), the image's
+    // end looked at after each load, then single codes.
     template <unsigned kWidth>
-    [[gnu::noinline]] DWORD Run(CodeStream& in, DWORD next, DWORD count, bool& gaveUp)
+    [[gnu::noinline]] DWORD Run(CodeStream& in, DWORD first, DWORD count, bool& gaveUp)
     {
-        DecodeStep s = *this;  // kept in registers
-        size_t code;
-        next = LeanRun<kWidth>(
-            in, next, count, code,
-            [&s](size_t c, size_t n) [[gnu::always_inline]] {
-                size_t before = s.at;
-                if constexpr (kWidth <= 16) {
-                    // From the entry being made on: that one is taken here,
-                    // apart, so that the others do not wait for it; any
-                    // later one, undefined, is left to the full checks.
-                    if (c >= n - 1) [[unlikely]] {
-                        if (c != n - 1 || !s.Copy(c, true)) return false;
-                    } else if (!s.Copy(c, false)) {
-                        return false;
-                    }
-                    s.Note(n, before);
-                    return true;
+        constexpr unsigned kPerLoad = kLoadBits / kWidth;
+        constexpr unsigned kBitsPerLoad = kPerLoad * kWidth;
+        constexpr size_t kMask = (size_t{1} << kWidth) - 1;
+        constexpr bool kNamed = kWidth <= 16;  // wider codes make no entry that can be named
+        BYTE* const o = out;
+        Span* const pl = places;
+        const size_t e = end;
+        const BYTE* const bytes = in.bytes;
+        const uint64_t fastEnd = in.fastEnd;
+        size_t a = at;
+        size_t n = first;
+        uint64_t bit = in.bit;
+        const size_t stop = n + count;
+        size_t code = kEndCode;
+
+        // Takes code c as the one whose next is nk; false leaves it to the
+        // full checks. Short strings are copied without a look at the
+        // image's end (the output's slack takes a load's worth). The
+        // attribute is GNU's own: a standard one in its place would name the
+        // lambda's type and be ignored, and the loop depends on the inlining.
+        auto take = [&](size_t c, size_t nk) __attribute__((always_inline)) {
+            size_t from, len;
+            if (kNamed ? c >= nk - 1 : c >= kNamedCodes) [[unlikely]] {
+                // The entry being made is taken here, apart, so that the
+                // other codes do not wait for it; any later one, undefined,
+                // is left to the full checks, as are wide codes of 16 bits
+                // and more.
+                if (!kNamed || c != nk - 1) return false;
+                from = pl[c].from;
+                len = pl[c].length;
+                if (a + len > e) return false;
+                CopyChunks(o + a, o + from, len, true);
+            } else {
+                from = pl[c].from;
+                len = pl[c].length;
+                if (len > kChunk) [[unlikely]] {
+                    if (a + len > e) return false;
+                    CopyChunks(o + a, o + from, len, false);
                 } else {
-                    return s.Copy(c, false);
+                    Copy16(o + a, o + from);
                 }
-            },
-            [&s] { return s.Fits(); });
-        // The end code and codes beyond the entry being made are read again
-        // with every check; any other code turned away is a string past the
-        // image's end.
-        if (!s.Fits() || (code != kEndCode && code < next && code < kNamedCodes)) gaveUp = true;
-        *this = s;
-        return next;
+            }
+            if constexpr (kNamed) pl[nk] = {static_cast<uint32_t>(a), static_cast<uint32_t>(len + 1)};
+            a += len;
+            return true;
+        };
+
+        size_t loads = (stop - n) / kPerLoad;
+        uint64_t byStream = bit < fastEnd ? (fastEnd - bit + kBitsPerLoad - 1) / kBitsPerLoad : 0;
+        if (byStream < loads) loads = static_cast<size_t>(byStream);
+        for (; loads != 0; loads--) {
+            uint64_t v = Load64(bytes + (bit >> 3)) >> (bit & 7);
+#pragma GCC unroll 8
+            for (unsigned k = 0; k < kPerLoad; k++) {
+                code = static_cast<size_t>(v >> (k * kWidth)) & kMask;
+                if (!take(code, n + k)) [[unlikely]] {
+                    bit += k * kWidth;
+                    n += k;
+                    goto leave;
+                }
+            }
+            bit += kBitsPerLoad;
+            n += kPerLoad;
+            if (a > e) [[unlikely]] {
+                code = kEndCode;
+                goto leave;
+            }
+        }
+        while (n != stop && bit < fastEnd) {
+            code = static_cast<size_t>(Load64(bytes + (bit >> 3)) >> (bit & 7)) & kMask;
+            if (!take(code, n)) goto leave;
+            n++;
+            bit += kWidth;
+            if (a > e) {
+                code = kEndCode;
+                goto leave;
+            }
+        }
+        code = kEndCode;
+    leave:
+        in.bit = bit;
+        at = a;
+        // The end code, codes beyond the entry being made and wide ones are
+        // read again with every check; any other code turned away is a
+        // string past the image's end.
+        if (!Fits() || (code != kEndCode && code < n && code < kNamedCodes)) gaveUp = true;
+        return static_cast<DWORD>(n);
     }
 };
 
-// The rows from the decoded image.
-void PutRows(const BYTE* image, BYTE* top, ptrdiff_t step, DWORD rowBytes, WORD rows)
+// The rows from the decoded image: wide ones by the library's copy, narrow
+// ones, where a call would cost more than the copy, in chunks. Kept out of
+// line: inlined, the branch slowed the decoding of small frames by a fifth.
+[[gnu::noinline]] void PutWideRows(const BYTE* image, BYTE* top, ptrdiff_t step, DWORD rowBytes, WORD rows)
 {
+    for (WORD r = 0; r < rows; r++) std::memcpy(top + r * step, image + static_cast<size_t>(r) * rowBytes, rowBytes);
+}
+
+[[gnu::noinline]] void PutRows(const BYTE* image, BYTE* top, ptrdiff_t step, DWORD rowBytes, WORD rows)
+{
+    if (rowBytes >= kWideRow) return PutWideRows(image, top, step, rowBytes, rows);
     for (WORD r = 0; r < rows; r++) CopyExact(top + r * step, image + static_cast<size_t>(r) * rowBytes, rowBytes);
 }
 
@@ -471,7 +525,7 @@ struct IndexStep {
         size_t code;
         next = LeanRun<kWidth>(
             in, next, count, code,
-            [&s](size_t c, size_t n) [[gnu::always_inline]] {
+            [&s](size_t c, size_t n) __attribute__((always_inline)) {
                 if (c >= n || c == kEndCode) return false;
                 return s.template Take<(kWidth <= 16)>(static_cast<DWORD>(c), static_cast<DWORD>(n), false);
             },

@@ -194,6 +194,14 @@ TEST_F(KfmTool, CheckReportsEachProblemAndWhatTheSaverDoes)
          1, {"warning: frame 1: the stream decodes to 15 bytes where the picture holds 12: the saver drops the first 3, "
              "which shifts the picture\n"},
          plays},
+        // One colour throughout: each code names the entry the code before
+        // it made, so the stream reaches the highest entry that a record of
+        // its size can define, past the change from 9 to 10 bits.
+        {"a run of one colour longer than the picture",
+         WithRecords({Frame(0), film_writer::RecordFromStream(film_writer::LzwEncode(Bytes(45451, 7)))}), 1,
+         {"warning: frame 1: the stream decodes to 45451 bytes where the picture holds 12: the saver drops the first "
+          "45439, which shifts the picture\n"},
+         plays},
         {"bytes after the end code",
          [] {
              Bytes r = Frame(1);

@@ -14,6 +14,7 @@
 #include "tools/kfm/film_source.h"
 #include "tools/kfm/picture.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -330,8 +331,11 @@ private:
     CodeWalk WalkCodes(const BYTE* stream, DWORD bytes)
     {
         CodeWalk w;
-        std::vector<uint32_t>& lengths = m_lengths;  // of each code's string
-        lengths.assign(kLargestCode + 1, 0);
+        // Every code takes at least 9 bits, so a stream of this many bytes
+        // defines at most 8 * bytes / 9 codes above the first 257: only those
+        // lengths are cleared, not the whole code space for every frame.
+        std::vector<uint32_t> lengths(static_cast<size_t>(std::min<uint64_t>(kLargestCode + 1, 257 + 8ull * bytes / 9 + 1)),
+                                      0);  // of each code's string
         for (int i = 0; i < 256; i++) lengths[i] = 1;
         uint64_t bit = 9;
         unsigned width = 9;
@@ -474,7 +478,6 @@ private:
     CFilm m_film;
     CheckReport m_report;
     std::vector<int> m_badFrames;
-    std::vector<uint32_t> m_lengths;
     std::array<bool, 256> m_used{};  // pixel values of the frames that decode
     bool m_decodedAny = false;
 };

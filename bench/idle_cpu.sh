@@ -6,7 +6,7 @@
 # (voluntary context switches of all threads, /proc/PID/task/*/status),
 # measured for SECONDS after the first second (which holds the start-up
 # and the first full screen).
-#   [ROUNDS=N] [SERVER=xvfb|xorg|sway] [WAKE_FLOOR=bench_wake_floor] \
+#   [ROUNDS=N] [SERVER=xvfb|xorg|sway] [WAKE_FLOOR=bench_wake_floor] [TICKS=trace|clock] \
 #     idle_cpu.sh VISTRANE [SECONDS (default 60)] [timer|fast (default timer)]
 # timer: the settings as a fresh installation has them, so a timer tick at
 # the built-in film's period (100 ms). fast: "Fast" set to 1, so a tick on
@@ -19,12 +19,18 @@
 # median, least and most of each figure. WAKE_FLOOR: a program that only
 # wakes at the ticks' period runs beside vistrane in each round: what one
 # wake-up costs on this machine, the least any tick can cost.
+# TICKS=clock (timer mode only): no trace; the ticks are the measured time
+# over the timer's period, since the trace's write costs as much as a
+# fifth of a tick. The run then starts measuring 2 s after vistrane
+# started, and a run whose ticks cannot be counted is that much less
+# checked: use it beside a traced run, which counts them.
 # Without the server it says so and exits 0.
 set -euo pipefail
 vistrane=$1
 seconds=${2:-60}
 mode=${3:-timer}
 rounds=${ROUNDS:-1}
+count=${TICKS:-trace}
 server=${SERVER:-xvfb}
 floor=${WAKE_FLOOR:-}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,6 +65,11 @@ case $mode in
   fast) period_ms=16; printf '[Config]\r\nFast=1\r\n' >"$work/windows/vistrane.INI" ;;
   *) echo "idle_cpu.sh: mode timer or fast, not $mode" >&2; exit 2 ;;
 esac
+case $count in
+  trace) ;;
+  clock) [ "$mode" = timer ] || { echo "idle_cpu.sh: TICKS=clock counts timer ticks only" >&2; exit 2; } ;;
+  *) echo "idle_cpu.sh: TICKS trace or clock, not $count" >&2; exit 2 ;;
+esac
 
 # utime + stime in clock ticks, after the command's name (which may hold
 # blanks) in /proc/PID/stat: the whole process.
@@ -68,21 +79,36 @@ cpu_ticks() { sed -E 's/^.*\) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk -v key="$2" '$1 == key ":" { s += $2 } END { print s + 0 }'; }
 threads() { ls "/proc/$1/task" | wc -l; }
-ticks() { if [ -f "$work/trace" ]; then grep -c '"fn":"Step"' "$work/trace" || true; else echo 0; fi; }
+ticks() {
+  if [ "$count" = clock ]; then
+    awk -v t="$(now)" -v p="$period_ms" 'BEGIN { printf "%.0f\n", t * 1000 / p }'
+  elif [ -f "$work/trace" ]; then
+    grep -c '"fn":"Step"' "$work/trace" || true
+  else
+    echo 0
+  fi
+}
 now() { date +%s.%N; }
 
 results=$work/results
 : >"$results"
 for round in $(seq 1 "$rounds"); do
   rm -f "$work/trace"
-  VISTRANE_WINDIR="$work/windows" VISTRANE_TRACE=motion VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
-  pid=$!
-  for _ in $(seq 1 500); do
-    [ "$(ticks)" -ge 1 ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "idle_cpu.sh: vistrane ended before its first tick" >&2; exit 1; }
-    sleep 0.01
-  done
-  [ "$(ticks)" -ge 1 ] || { echo "idle_cpu.sh: no tick within 5 s" >&2; exit 1; }
+  if [ "$count" = clock ]; then
+    VISTRANE_WINDIR="$work/windows" "$vistrane" /s &
+    pid=$!
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || { echo "idle_cpu.sh: vistrane ended at its start" >&2; exit 1; }
+  else
+    VISTRANE_WINDIR="$work/windows" VISTRANE_TRACE=motion VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
+    pid=$!
+    for _ in $(seq 1 500); do
+      [ "$(ticks)" -ge 1 ] && break
+      kill -0 "$pid" 2>/dev/null || { echo "idle_cpu.sh: vistrane ended before its first tick" >&2; exit 1; }
+      sleep 0.01
+    done
+    [ "$(ticks)" -ge 1 ] || { echo "idle_cpu.sh: no tick within 5 s" >&2; exit 1; }
+  fi
   if [ -n "$floor" ]; then
     "$floor" "$period_ms" &
     floor_pid=$!
@@ -112,9 +138,9 @@ for round in $(seq 1 "$rounds"); do
   awk -v round="$round" -v mode="$mode" -v server="$server" -v hz="$(getconf CLK_TCK)" -v cpu=$((c1 - c0)) \
       -v wall="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v run=$((r1 - r0)) -v vol=$((v1 - v0)) \
       -v invol=$((i1 - i0)) -v n=$((n1 - n0)) -v nt="$nt" -v frun=$((f1 - f0)) -v fvol=$((fv1 - fv0)) \
-      -v results="$results" -v period="$period_ms" 'BEGIN {
+      -v results="$results" -v period="$period_ms" -v count="$count" 'BEGIN {
     us = n ? run / 1e3 / n : 0; wakes = n ? vol / n : 0; fus = fvol ? frun / 1e3 / fvol : 0
-    printf "round %d: mode %s on %s, %.1f s measured, %d threads\n", round, mode, server, wall, nt
+    printf "round %d: mode %s on %s, %.1f s measured, %d threads, ticks counted by the %s\n", round, mode, server, wall, nt, count
     printf "  cpu: %.3f %% of one core (%d clock ticks of 1/%d s, user + system)\n", 100 * cpu / hz / wall, cpu, hz
     printf "  cpu (the scheduler'"'"'s count, all threads): %.3f %% of one core, %.0f us per tick\n", 100 * run / 1e9 / wall, us
     printf "  ticks: %d (%.1f per second)\n", n, n / wall

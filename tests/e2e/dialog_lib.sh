@@ -4,35 +4,45 @@
 #
 #   start TRACE ARGS...   starts vistrane in $work/films (where the chooser
 #                         opens) and waits for its dialog; sets pid, xid,
-#                         the window's X and Y, and layout (the layer's
-#                         DialogShown event)
+#                         the window's X and Y, layout (the layer's
+#                         DialogShown event) and trace (the file TRACE)
 #   rect ID [N]           a control's rectangle on the screen: "x y w h"
 #   control ID FIELD      a field of a control in the layout
-#   click ID              clicks a control
+#   click ID              clicks a control and waits until the dialog has
+#                         taken the click (its Click event in $trace)
+#   open_chooser          presses "Change..." and waits for the chooser
+#   choices               how many times the chooser has returned (its
+#                         GetOpenFileName events in $trace)
+#   returned N            true once the chooser has returned N times
+#   keysyms TEXT          the keys that type TEXT (letters, digits, "-"), for
+#                         one `xdotool key` with other keys: one client's
+#                         keys reach the program in order, two clients'
+#                         need not (and `xdotool type` takes every word
+#                         after it as text)
 #   colours               how many colours the rectangle on its standard
 #                         input shows in $work/shot.png
 #   ini_get SECTION KEY   a setting from $ini
 
 # Starts vistrane (in the films folder, where the chooser opens) and waits
-# until its dialog shows; sets pid, xid, the window's X and Y, and layout
-# (the layer's DialogShown event).
+# until its dialog shows; sets pid, xid, the window's X and Y, layout (the
+# layer's DialogShown event) and trace. The dialog then takes input; what it
+# drew may reach the screen a little later.
 start() {
-  local trace=$1
+  trace=$1
   shift
   : >"$trace"
   (cd "$work/films" && VISTRANE_TRACE_FILE="$trace" exec "$vistrane" "$@") &
   pid=$!
-  for _ in $(seq 1 500); do
-    grep -q '"fn":"DialogShown"' "$trace" && break
-    kill -0 "$pid" 2>/dev/null || fail "vistrane ended before its dialog showed"
-    sleep 0.01
-  done
+  wait_until dialog_shown || fail "no dialog"
   layout=$(jq -c 'select(.fn == "DialogShown")' "$trace" | tail -n 1)
-  [ -n "$layout" ] || fail "no dialog"
   xid=$(jq -r 'select(.fn == "FltkDialogShown") | .xid' "$trace" | tail -n 1)
   [ -n "$xid" ] || fail "the FLTK backend did not show the dialog"
   eval "$(xdotool getwindowgeometry --shell "$xid")"
-  sleep 0.2  # the X server shows what FLTK drew
+}
+dialog_shown() {
+  grep -q '"fn":"DialogShown"' "$trace" && return 0
+  kill -0 "$pid" 2>/dev/null || fail "vistrane ended before its dialog showed"
+  return 1
 }
 
 
@@ -42,12 +52,18 @@ rect() { jq -r --argjson id "$1" --argjson n "${2:-0}" \
   { read -r x y w h; echo "$((X + x)) $((Y + y)) $w $h"; }; }
 control() { jq -r --argjson id "$1" --arg field "$2" '.controls[] | select(.id == $id) | .[$field]' <<<"$layout" | head -n 1; }
 
+# A click reaches the program's dialog as a Click event in the trace;
+# waiting for it keeps the next step from racing a busy program (and a click
+# on a window that takes none, such as a dialog behind a chooser, fails here).
 click() {
-  local x y w h
+  local x y w h before
   read -r x y w h < <(rect "$1")
+  before=$(clicks "$1")
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-  sleep 0.2
+  wait_until clicked "$1" "$before" || fail "the dialog did not take the click on control $1"
 }
+clicks() { grep -c "\"fn\":\"Click\",.*\"id\":$1," "$trace" || true; }
+clicked() { [ "$(clicks "$1")" -gt "$2" ]; }
 
 # How many colours a screen rectangle shows in the screenshot.
 colours() {
@@ -60,19 +76,44 @@ ini_get() { awk -v s="[$1]" -v k="$2" '$0 == s { on = 1; next } /^\[/ { on = 0 }
 
 
 # Presses "Change..." and waits for the file chooser (a window named
-# "Open"); sets chooser and its C_X, C_Y, C_WIDTH and C_HEIGHT, and puts
-# the pointer over it (keys go where the pointer is).
+# "Open", after the layer's FltkChooser event); sets chooser and its C_X,
+# C_Y, C_WIDTH and C_HEIGHT, and puts the pointer over it (keys go where
+# the pointer is). FLTK's chooser lists its folder before it shows; GTK's
+# lists it later (file_chooser_test.sh waits for its selected row).
 open_chooser() {
   click 1001
-  chooser=""
-  for _ in $(seq 1 500); do
-    chooser=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -n 1) && [ -n "$chooser" ] && break
-    sleep 0.01
-  done
-  [ -n "$chooser" ] || fail "the file chooser did not open"
-  sleep 0.5  # the chooser lists its folder
+  wait_until chooser_shown || fail "the file chooser did not open"
   eval "$(xdotool getwindowgeometry --shell "$chooser" | sed 's/^/C_/')"
-  xdotool mousemove $((C_X + C_WIDTH / 2)) $((C_Y + C_HEIGHT / 2))
-  sleep 0.1
+  pointer_over $((C_X + C_WIDTH / 2)) $((C_Y + C_HEIGHT / 2)) "$chooser"
+}
+chooser_shown() {
+  grep -q '"fn":"FltkChooser","t":[0-9]*,"kind"' "$trace" || return 1
+  chooser=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -n 1) && [ -n "$chooser" ]
 }
 chooser_closed() { ! xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
+# The window's disappearance comes before the answer: the program writes its
+# GetOpenFileName event once the chooser is gone and GTK has let go.
+choices() { grep -c '"fn":"GetOpenFileName"' "$trace" || true; }
+returned() { [ "$(choices)" -ge "$1" ]; }
+
+# pointer_over X Y WINDOW: moves the pointer to X,Y, over the visible
+# WINDOW, and waits until the X server has it there (a window of GTK's has
+# windows of its own inside, which the server names under the pointer).
+pointer_over() {
+  xdotool mousemove "$1" "$2"
+  wait_until pointer_at "$1" "$2" || fail "the pointer did not reach $1,$2 over window $3"
+}
+pointer_at() {
+  local X Y
+  eval "$(xdotool getmouselocation --shell 2>/dev/null | grep '^[XY]=')"
+  [ "${X:-}" = "$1" ] && [ "${Y:-}" = "$2" ]
+}
+
+keysyms() {
+  local i c
+  for ((i = 0; i < ${#1}; i++)); do
+    c=${1:i:1}
+    [ "$c" = - ] && c=minus
+    printf '%s ' "$c"
+  done
+}

@@ -37,30 +37,34 @@ start "$work/trace1" ${argument:+"$argument"}
 [ "$WIDTH" = "$(jq .w <<<"$layout")" ] && [ "$HEIGHT" = "$(jq .h <<<"$layout")" ] || fail "window size ${WIDTH}x$HEIGHT"
 [ "$(jq '.controls | length' <<<"$layout")" = 18 ] || fail "the template has 18 controls"
 [ "$(jq .focus <<<"$layout")" = 1001 ] || fail "\"Change...\" does not have the focus first"
-xwd -root -silent | convert xwd:- png:"$work/shot.png"
-for i in $(seq 0 17); do
-  id=$(jq ".controls[$i].id" <<<"$layout")
-  visible=$(jq ".controls[$i].visible" <<<"$layout")
-  n=$(jq -r '(.controls | map(.id))[0:'"$i"'] | map(select(. == '"$id"')) | length' <<<"$layout")
-  shown=$(rect "$id" "$n" | colours)
-  if [ "$visible" = true ]; then
-    [ "$shown" -ge 2 ] || fail "visible control $((i + 1)) (id $id) shows nothing"
-  else
-    [ "$shown" = 1 ] || fail "hidden control $((i + 1)) (id $id) shows $shown colours"
-  fi
-done
+# The X server draws what the program sent in its own time: the screenshot
+# is taken again until it shows the dialog as it should be, or time is up.
+drawn() {
+  local i id visible n shown
+  xwd -root -silent | convert xwd:- png:"$work/shot.png"
+  for i in $(seq 0 17); do
+    id=$(jq ".controls[$i].id" <<<"$layout")
+    visible=$(jq ".controls[$i].visible" <<<"$layout")
+    n=$(jq -r '(.controls | map(.id))[0:'"$i"'] | map(select(. == '"$id"')) | length' <<<"$layout")
+    shown=$(rect "$id" "$n" | colours)
+    if [ "$visible" = true ]; then
+      [ "$shown" -ge 2 ] || { why="visible control $((i + 1)) (id $id) shows nothing"; return 1; }
+    else
+      [ "$shown" = 1 ] || { why="hidden control $((i + 1)) (id $id) shows $shown colours"; return 1; }
+    fi
+  done
+}
+wait_until drawn || fail "$why"
 
 # ---- 2. Wandering, Fast, a new film, OK -----------------------------------------
 click 1005
 click 1007
 open_chooser
 # The chooser opens in the current folder with that folder in its name
-# field; a name typed after it (which does not exist) is taken.
-xdotool key End
-xdotool type --delay 20 myfilm
-xdotool key Return
-poll 500 chooser_closed || fail "the file chooser did not close"
-sleep 0.2
+# field; a name typed after it (which does not exist) is taken. One stream
+# of keys: the chooser takes them in turn.
+xdotool key --delay 20 End $(keysyms myfilm) Return
+wait_until returned 1 || fail "the file chooser did not close"
 click 1
 finish
 [ "$rc" = 0 ] || fail "exit status after OK: $rc"
@@ -80,7 +84,7 @@ start "$work/trace2" /c
 [ "$(control 1000 text)" = "$want_film" ] || fail "the stored film does not show: $(control 1000 text)"
 click 1004
 click 1008
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))  # keys go where the pointer is
+pointer_over $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) "$xid"  # keys go where the pointer is
 xdotool key Escape
 finish
 [ "$rc" = 0 ] || fail "exit status after Escape: $rc"
@@ -100,16 +104,15 @@ start "$work/trace4" ${argument:+"$argument"}
 click 1004
 click 1
 boxes() { [ "$(grep -c '"fn":"DialogShown"' "$work/trace4")" -ge 2 ]; }
-poll 500 boxes || fail "no message box after OK"
+wait_until boxes || fail "no message box after OK"
 layout=$(jq -c 'select(.fn == "DialogShown")' "$work/trace4" | tail -n 1)
 xid=$(jq -r 'select(.fn == "FltkDialogShown") | .xid' "$work/trace4" | tail -n 1)
 eval "$(xdotool getwindowgeometry --shell "$xid")"
-sleep 0.2
 [ "$(xdotool getwindowname "$xid")" = "Vistrane" ] || fail "message box caption: $(xdotool getwindowname "$xid")"
 want="The settings could not be saved to $ini: Access is denied."
 [ "$(jq -r '.controls[0].text' <<<"$layout")" = "$want" ] || fail "message: $(jq -r '.controls[0].text' <<<"$layout")"
-xwd -root -silent | convert xwd:- png:"$work/shot.png"
-[ "$(rect -1 | colours)" -ge 2 ] || fail "the message box shows no text"
+text_drawn() { xwd -root -silent | convert xwd:- png:"$work/shot.png"; [ "$(rect -1 | colours)" -ge 2 ]; }
+wait_until text_drawn || fail "the message box shows no text"
 click 1
 finish
 [ "$rc" = 1 ] || fail "exit status after a failed save: $rc"

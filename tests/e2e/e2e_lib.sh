@@ -5,11 +5,16 @@
 #                         the process under test ($pid) killed if it still
 #                         runs; a script sets e2e_also_cleanup to a command
 #                         of its own for more
-#   finish                waits (5 s at most) for $pid to end; its exit
-#                         status goes to rc
+#   finish                waits ($E2E_WAIT s at most) for $pid to end; its
+#                         exit status goes to rc
 #   pixel X Y             a pixel of the screen as RRGGBB
 #   poll TRIES CMD...     runs CMD every 10 ms until it succeeds, TRIES
 #                         times at most; fails when it never did
+#   wait_until CMD...     runs CMD every 10 ms until it succeeds, for
+#                         $E2E_WAIT seconds (30 unless set) of wall-clock
+#                         time at most; fails when it never did. A loaded
+#                         machine can hold a program back for seconds: wait
+#                         for what it does, never for a fixed time
 #   wait_for PATTERN      waits (5 s at most) for a line of $work/trace that
 #                         matches; fails at once when $pid has ended
 #   wait_drawn            waits (5 s at most) for the saver's third tick and
@@ -19,6 +24,7 @@
 # Each script defines fail, which finish calls when the process does not end.
 
 e2e_also_cleanup=":"
+E2E_WAIT=${E2E_WAIT:-30}
 
 e2e_cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
@@ -35,11 +41,7 @@ e2e_start() {
 
 finish() {
   rc=0
-  for _ in $(seq 1 500); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$e2e_name did not end"
+  wait_until e2e_ended || fail "$e2e_name did not end"
   wait "$pid" || rc=$?
   pid=""
 }
@@ -53,6 +55,16 @@ poll() {
   done
   return 1
 }
+
+wait_until() {
+  local deadline=$((${EPOCHREALTIME//[^0-9]/} + E2E_WAIT * 1000000))
+  until "$@"; do
+    [ "${EPOCHREALTIME//[^0-9]/}" -lt "$deadline" ] || return 1
+    sleep 0.01
+  done
+}
+
+e2e_ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 wait_for() {
   for _ in $(seq 1 500); do

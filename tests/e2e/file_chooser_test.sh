@@ -29,7 +29,9 @@ case $kind in
   fltk) export VISTRANE_FILE_CHOOSER=fltk ;;
   gtk)
     unset VISTRANE_FILE_CHOOSER
-    ldconfig -p | grep -q 'libgtk-x11-2\.0\.so\.0 ' || fail "GTK 2 is not installed (libgtk2.0-0)"
+    # grep -q would stop at the first match and leave ldconfig writing to a
+    # closed pipe: under pipefail its SIGPIPE would count as "not found".
+    ldconfig -p | grep 'libgtk-x11-2\.0\.so\.0 ' >/dev/null || fail "GTK 2 is not installed (libgtk2.0-0)"
     ;;
   *) echo "usage: $0 VISTRANE fltk|gtk" >&2; exit 2 ;;
 esac
@@ -50,25 +52,32 @@ printf '[Film]\nName=%s\n' "$film" >"$ini"
 fresh() { rm -rf "$work/home/.config/gtk-2.0"; start "$@"; }
 
 # The path the chooser gave back last, from the trace ("" for none).
-chosen() { jq -r 'select(.fn == "GetOpenFileName") | if .result then .path else "" end' "$1" | tail -n 1; }
-choices() { grep -c '"fn":"GetOpenFileName"' "$1" || true; }
+chosen() { jq -r 'select(.fn == "GetOpenFileName") | if .result then .path else "" end' "$trace" | tail -n 1; }
+
+# GTK's chooser lists its folder after it shows, and only then selects the
+# film: a name typed before that would be replaced by the film's. A
+# selected row runs across the list as a dark band (at least 10 lines of
+# pixels, of the Name column, mostly dark); a save dialog selects no row,
+# only the name's letters in its "Name:" field.
+row_selected() {
+  xwd -root -silent | convert xwd:- png:"$work/chooser.png"
+  band=$(convert "$work/chooser.png" -crop "440x380+$((C_X + 170))+$((C_Y + 90))" +repage -colorspace Gray \
+    -threshold 60% -scale '1x380!' txt:- | awk -F'[(,)%]' 'NR > 1 && $5 + 0 < 30' | wc -l)
+  [ "$band" -ge 10 ]
+}
+chooser_ready() {
+  [ "$kind" = gtk ] || return 0
+  wait_until row_selected || fail "no row selected in the chooser's list ($band dark lines)"
+}
 
 # ---- 1. the film selected in its folder; OK untouched ---------------------------
 fresh "$work/trace1" /c
 open_chooser
-if [ "$kind" = gtk ]; then
-  # A selected row runs across the list as a dark band (at least 10 lines
-  # of pixels, of the Name column, mostly dark); a save dialog selects no
-  # row, only the name's letters in its "Name:" field.
-  xwd -root -silent | convert xwd:- png:"$work/chooser.png"
-  band=$(convert "$work/chooser.png" -crop "440x380+$((C_X + 170))+$((C_Y + 90))" +repage -colorspace Gray \
-    -threshold 60% -scale '1x380!' txt:- | awk -F'[(,)%]' 'NR > 1 && $5 + 0 < 30' | wc -l)
-  [ "$band" -ge 10 ] || fail "no row selected in the chooser's list ($band dark lines)"
-fi
+chooser_ready
 xdotool key Return
-poll 500 chooser_closed || fail "OK untouched did not close the chooser"
-[ "$(chosen "$work/trace1")" = "$film" ] || fail "OK untouched gave \"$(chosen "$work/trace1")\", not $film"
-sleep 0.2
+wait_until returned 1 || fail "OK untouched did not close the chooser"
+wait_until chooser_closed || fail "the chooser returned and still shows"
+[ "$(chosen)" = "$film" ] || fail "OK untouched gave \"$(chosen)\", not $film"
 click 1
 finish
 [ "$rc" = 0 ] || fail "exit status after OK: $rc"
@@ -77,15 +86,15 @@ finish
 # ---- 2. a new name in that folder -------------------------------------------------
 fresh "$work/trace2" /c
 open_chooser
+chooser_ready
 # GTK's way to a name of one's own: Ctrl+L, its location field, with the
-# selected file's name in it, selected.
-[ "$kind" = gtk ] && { xdotool key ctrl+l; sleep 0.3; }
-xdotool type --delay 20 newfilm
-sleep 0.3
-xdotool key Return
-poll 500 chooser_closed || fail "a typed name did not close the chooser"
-[ "$(chosen "$work/trace2")" = "$work/films/sub/newfilm.kfm" ] || fail "a typed name gave \"$(chosen "$work/trace2")\""
-sleep 0.2
+# selected file's name in it, selected. The keys go in one stream: the
+# chooser takes each in turn, so none waits for the one before.
+keys=($(keysyms newfilm) Return)
+[ "$kind" = gtk ] && keys=(ctrl+l "${keys[@]}")
+xdotool key --delay 20 "${keys[@]}"
+wait_until returned 1 || fail "a typed name did not close the chooser"
+[ "$(chosen)" = "$work/films/sub/newfilm.kfm" ] || fail "a typed name gave \"$(chosen)\""
 click 2
 finish
 
@@ -103,12 +112,12 @@ printf '[Film]\nName=%s\n' "$film" >"$ini"
 path=$long/a-longer-name.kfm
 fresh "$work/trace3" /c
 open_chooser
-[ "$kind" = gtk ] && { xdotool key ctrl+l; sleep 0.3; }
-xdotool type --delay 20 a-longer-name
-sleep 0.3
-xdotool key Return
+chooser_ready
+keys=($(keysyms a-longer-name) Return)
+[ "$kind" = gtk ] && keys=(ctrl+l "${keys[@]}")
+xdotool key --delay 20 "${keys[@]}"
 refused() { grep -q '"fn":"FltkChooserRefused"' "$work/trace3"; }
-poll 500 refused || fail "the long path was not refused"
+wait_until refused || fail "the long path was not refused"
 grep '"fn":"FltkChooserRefused"' "$work/trace3" | grep -q "${#path} bytes long, and a path of at most 259 bytes" ||
   fail "the refusal: $(grep '"fn":"FltkChooserRefused"' "$work/trace3")"
 # The message shows (a window of its own, small beside the chooser); its
@@ -121,22 +130,18 @@ small_window() {
   done
   return 1
 }
-poll 500 small_window || fail "no message over the chooser"
-xdotool mousemove $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT / 2))
-sleep 0.2
+wait_until small_window || fail "no message over the chooser"
+pointer_over $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT / 2)) "$message"
 xdotool key Return
 chooser_back() { ! small_window && xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
-poll 500 chooser_back || fail "the chooser did not come back after the message"
-[ "$(choices "$work/trace3")" = 0 ] || fail "the chooser returned: $(chosen "$work/trace3")"
-sleep 0.5
-open_geometry=$(xdotool search --onlyvisible --name '^Open$' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$open_geometry" | sed 's/^/C_/')"
-xdotool mousemove $((C_X + C_WIDTH / 2)) $((C_Y + C_HEIGHT / 2))
-sleep 0.1
+wait_until chooser_back || fail "the chooser did not come back after the message"
+[ "$(choices)" = 0 ] || fail "the chooser returned: $(chosen)"
+chooser=$(xdotool search --onlyvisible --name '^Open$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$chooser" | sed 's/^/C_/')"
+pointer_over $((C_X + C_WIDTH / 2)) $((C_Y + C_HEIGHT / 2)) "$chooser"
 xdotool key Escape
-poll 500 chooser_closed || fail "Escape did not close the chooser"
-[ "$(choices "$work/trace3")" = 1 ] && [ -z "$(chosen "$work/trace3")" ] || fail "cancelling the chooser chose something"
-sleep 0.2
+wait_until returned 1 || fail "Escape did not close the chooser"
+[ "$(choices)" = 1 ] && [ -z "$(chosen)" ] || fail "cancelling the chooser chose something"
 [ "$(jq -r 'select(.fn == "DialogShown") | .controls[0].text' "$work/trace3" | tail -n 1)" = "$film" ] || fail "the path field changed"
 click 1
 finish

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace {
 
 constexpr uint32_t kRunMs = 3000;
 
+void RemoveFolder();
+
 const std::string& Folder()
 {
     static const std::string dir = [] {
@@ -34,7 +37,17 @@ const std::string& Folder()
         std::filesystem::create_directories(d);
         return d;
     }();
+    // Registered once the name is made, so that it runs before the name goes.
+    static const int removal = std::atexit(RemoveFolder);
+    (void)removal;
     return dir;
+}
+
+// The folder goes with the process, so that runs leave nothing behind.
+void RemoveFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder(), ignored);
 }
 
 void Write(const std::string& path, const std::string& bytes)

@@ -263,8 +263,9 @@ WORD ReadCodes(CodeStream& in, DWORD maxNext, Step& step, DWORD* codesRead)
 // whole loads of kLoadBits / kWidth codes while they last, then single
 // codes; take(code, next) takes a code, or says no. Codes up to 16 bits
 // can name the entries not yet made, which take turns away; wider codes
-// cannot name an entry, and those of 65536 and up are turned away here. Returns the next code's next;
-// code, the code turned away (kEndCode when none was).
+// cannot name an entry, and those of 65536 and up are turned away here.
+// Returns the next code's next; code, the code turned away (kEndCode when
+// none was).
 template <unsigned kWidth, class TakeCode, class AfterLoad>
 [[gnu::always_inline]] inline DWORD LeanRun(CodeStream& in, DWORD first, DWORD count, size_t& code, TakeCode take,
                                             AfterLoad afterLoad)

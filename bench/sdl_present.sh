@@ -62,9 +62,14 @@ trap 'rm -f "$summaries"' EXIT
 for round in $(seq 1 "$rounds"); do
   for setup in "${available[@]}"; do
     read -r -a run <<<"$(runner "$setup")"
-    out=$("${pin[@]}" "${run[@]}" "$bench" --benchmark_color=false "$@" 2>&1)
+    rc=0
+    out=$("${pin[@]}" "${run[@]}" "$bench" --benchmark_color=false "$@" 2>&1) || rc=$?
     line=$(grep '^summary ' <<<"$out" || true)
-    grep -q 'BM_SdlPresent' <<<"$line" || { echo "$out"; echo "sdl_present.sh: no figures on $setup" >&2; exit 1; }
+    if [ "$rc" != 0 ] || ! grep -q 'BM_SdlPresent' <<<"$line"; then
+      echo "$out"
+      echo "sdl_present.sh: no figures on $setup (exit status $rc)" >&2
+      exit 1
+    fi
     line=$(sed -E "s/ screen=[^ ]*/ setup=$(label "$setup")/" <<<"$line")
     echo "round $round: $line"
     echo "$line" >>"$summaries"

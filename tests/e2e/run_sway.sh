@@ -45,7 +45,7 @@ env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" WLR_BACK
 sway_pid=$!
 export XDG_RUNTIME_DIR="$work/run"
 export WAYLAND_DISPLAY=""
-for _ in $(seq 1 500); do
+for _ in $(seq 1 3000); do
   kill -0 "$sway_pid" 2>/dev/null || { echo "sway did not start:" >&2; tail -n 20 "$work/sway.log" >&2; exit 1; }
   sock=$(ls "$work/run"/sway-ipc.*."$sway_pid".sock 2>/dev/null || true)
   if [ -n "$sock" ] && SWAYSOCK=$sock swaymsg -t get_version >/dev/null 2>&1; then
@@ -55,7 +55,7 @@ for _ in $(seq 1 500); do
   sleep 0.01
 done
 [ -n "${SWAYSOCK:-}" ] || { echo "sway does not answer" >&2; tail -n 20 "$work/sway.log" >&2; exit 1; }
-for _ in $(seq 1 500); do
+for _ in $(seq 1 3000); do
   [ "$(swaymsg -t get_outputs -r | jq 'map(select(.active)) | length')" = 2 ] && break
   sleep 0.01
 done

@@ -77,14 +77,14 @@ as_nobody=()
   -config "$work/xorg.conf" -configdir "$work/conf.d" -logfile "$work/log/xorg.log" \
   -noreset -nolisten tcp -novtswitch 3>"$work/display" 2>"$work/log/stderr" &
 xorg_pid=$!
-for _ in $(seq 1 500); do
+for _ in $(seq 1 3000); do
   [ -s "$work/display" ] && break
   kill -0 "$xorg_pid" 2>/dev/null || { echo "Xorg did not start:" >&2; tail -n 20 "$work/log/"* >&2; exit 1; }
   sleep 0.01
 done
 [ -s "$work/display" ] || { echo "Xorg gave no display number" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-for _ in $(seq 1 500); do
+for _ in $(seq 1 3000); do
   xdpyinfo >/dev/null 2>&1 && break
   sleep 0.01
 done

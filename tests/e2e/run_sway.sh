@@ -10,6 +10,7 @@
 # XDG_RUNTIME_DIR and SWAYSOCK, no DISPLAY, and its exit status returned;
 # sway is stopped by its PID when it ends.
 set -euo pipefail
+. "$(dirname "$0")/e2e_lib.sh"
 [ $# -gt 0 ] || { echo "usage: $0 command args..." >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-sway-XXXXXX")
@@ -45,20 +46,18 @@ env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" WLR_BACK
 sway_pid=$!
 export XDG_RUNTIME_DIR="$work/run"
 export WAYLAND_DISPLAY=""
-for _ in $(seq 1 3000); do
+sway_answers() {
   kill -0 "$sway_pid" 2>/dev/null || { echo "sway did not start:" >&2; tail -n 20 "$work/sway.log" >&2; exit 1; }
+  local sock
   sock=$(ls "$work/run"/sway-ipc.*."$sway_pid".sock 2>/dev/null || true)
-  if [ -n "$sock" ] && SWAYSOCK=$sock swaymsg -t get_version >/dev/null 2>&1; then
-    export SWAYSOCK=$sock
-    break
-  fi
-  sleep 0.01
-done
-[ -n "${SWAYSOCK:-}" ] || { echo "sway does not answer" >&2; tail -n 20 "$work/sway.log" >&2; exit 1; }
-for _ in $(seq 1 3000); do
-  [ "$(swaymsg -t get_outputs -r | jq 'map(select(.active)) | length')" = 2 ] && break
-  sleep 0.01
-done
+  [ -n "$sock" ] && SWAYSOCK=$sock swaymsg -t get_version >/dev/null 2>&1 && export SWAYSOCK=$sock
+}
+wait_until sway_answers || { echo "sway does not answer" >&2; tail -n 20 "$work/sway.log" >&2; exit 1; }
+both_outputs_active() {
+  [ "$(swaymsg -t get_outputs -r | jq 'map(select(.active)) | length')" = 2 ]
+}
+# A missing output is left for the test itself to report.
+wait_until both_outputs_active || true
 WAYLAND_DISPLAY=$(cd "$work/run" && ls wayland-* | grep -v '\.lock$' | head -n 1)
 export WAYLAND_DISPLAY
 unset DISPLAY

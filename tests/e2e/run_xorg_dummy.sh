@@ -9,6 +9,7 @@
 # (-displayfd) and is stopped by its PID when the command ends; the command
 # finds it in DISPLAY and gets its exit status returned.
 set -euo pipefail
+. "$(dirname "$0")/e2e_lib.sh"
 [ $# -gt 0 ] || { echo "usage: $0 command args..." >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-xorg-XXXXXX")
@@ -77,18 +78,14 @@ as_nobody=()
   -config "$work/xorg.conf" -configdir "$work/conf.d" -logfile "$work/log/xorg.log" \
   -noreset -nolisten tcp -novtswitch 3>"$work/display" 2>"$work/log/stderr" &
 xorg_pid=$!
-for _ in $(seq 1 3000); do
-  [ -s "$work/display" ] && break
+display_written() {
+  [ -s "$work/display" ] && return 0
   kill -0 "$xorg_pid" 2>/dev/null || { echo "Xorg did not start:" >&2; tail -n 20 "$work/log/"* >&2; exit 1; }
-  sleep 0.01
-done
-[ -s "$work/display" ] || { echo "Xorg gave no display number" >&2; exit 1; }
+  return 1
+}
+wait_until display_written || { echo "Xorg gave no display number" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-for _ in $(seq 1 3000); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.01
-done
-xdpyinfo >/dev/null 2>&1 || { echo "Xorg does not answer on $DISPLAY" >&2; exit 1; }
+wait_until eval 'xdpyinfo >/dev/null 2>&1' || { echo "Xorg does not answer on $DISPLAY" >&2; exit 1; }
 
 set +e
 "$@"

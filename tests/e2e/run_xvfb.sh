@@ -4,9 +4,10 @@
 # Xvfb picks a free display number itself (-displayfd); the command finds it
 # in DISPLAY. The server is stopped by its PID when the command ends, and
 # the command's exit status is returned.
-# A server is given 30 s to start: on a loaded machine a large screen can
-# take several.
+# The server is given $E2E_WAIT s (30 unless set; e2e_lib.sh) to start: on a
+# loaded machine a large screen can take several.
 set -euo pipefail
+. "$(dirname "$0")/e2e_lib.sh"
 size=1024x768x24
 if [ "${1:-}" = "-s" ]; then
   size=$2
@@ -28,12 +29,12 @@ trap cleanup EXIT
 # shellcheck disable=SC2086
 Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset ${XVFB_ARGS:-} 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 1 3000); do
-  [ -s "$work/display" ] && break
+display_written() {
+  [ -s "$work/display" ] && return 0
   kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  sleep 0.01
-done
-[ -s "$work/display" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
+  return 1
+}
+wait_until display_written || { echo "Xvfb gave no display number" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
 set +e

@@ -51,6 +51,43 @@ void Input::Warp(int x, int y)
     m_stale = true;
     m_lastX = x;
     m_lastY = y;
+    m_anchor = 0;
+}
+
+// Without the X server's pointer (Wayland) positions come in the events of
+// the window under the pointer, relative to that window. Two of them make a
+// movement only when the pointer really moved to both, in the same window:
+// - the position where the pointer entered a window (SDL sends it as a
+//   motion right after the entry) is no position at all: a compositor may
+//   tell it wrongly (mutter gives one relative to where a new full-screen
+//   window lay before it went full screen, and no motion follows while
+//   the pointer rests);
+// - where a window lies on the desktop is only where we asked for it (cage
+//   puts every window at 0, 0 over all of its outputs): the first real
+//   motion in another window leaves the position where it was, and the
+//   window's motions move it from there.
+// The very first position is that of the first real motion.
+bool Input::Follow(uint32_t windowId, int ox, int oy, int x, int y)
+{
+    int px = ox + x, py = oy + y;
+    if (windowId != m_anchor) {
+        m_anchor = windowId;
+        m_offX = m_known ? m_lastX - px : 0;
+        m_offY = m_known ? m_lastY - py : 0;
+        if (m_known) return false;
+    }
+    m_lastX = px + m_offX;
+    m_lastY = py + m_offY;
+    m_known = true;
+    return true;
+}
+
+void Input::WindowEvent(const SDL_WindowEvent& e)
+{
+    m_stale = true;
+    m_entered = 0;
+    if (e.event == SDL_WINDOWEVENT_ENTER || e.event == SDL_WINDOWEVENT_LEAVE) m_anchor = 0;
+    if (e.event == SDL_WINDOWEVENT_ENTER) m_entered = e.windowID;
 }
 
 // Input on any of our windows is the program's. On X11 the pointer's
@@ -58,19 +95,20 @@ void Input::Warp(int x, int y)
 // events' own positions are relative to the window they came to, which
 // crossings between windows report for the window left. Elsewhere (or
 // without a connection of our own) the event's position in its window,
-// plus the window's place.
+// plus the window's place, as Follow takes it.
 void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
 {
+    // Only the event right after a window's entry can be the entry's.
+    uint32_t entered = m_entered;
+    m_entered = 0;
     switch (e.type) {
     case SDL_MOUSEMOTION:
         if (m_desktop.IsOpen()) {
             m_motion = true;
             m_stale = true;
         } else if (ours) {
-            m_lastX = ox + e.motion.x;
-            m_lastY = oy + e.motion.y;
-            m_known = true;
-            user::InputMouseMove(m_lastX, m_lastY);
+            if (e.motion.windowID == entered) m_anchor = 0;
+            else if (Follow(e.motion.windowID, ox, oy, e.motion.x, e.motion.y)) user::InputMouseMove(m_lastX, m_lastY);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -80,9 +118,7 @@ void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
             m_stale = true;
             Position(m_lastX, m_lastY);
         } else if (ours) {
-            m_lastX = ox + e.button.x;
-            m_lastY = oy + e.button.y;
-            m_known = true;
+            Follow(e.button.windowID, ox, oy, e.button.x, e.button.y);
         }
         user::InputMouseMove(m_lastX, m_lastY);
         user::Button b = e.button.button == SDL_BUTTON_RIGHT ? user::Button::Right
@@ -106,6 +142,7 @@ void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
 // Windows just made have had no focus yet, which is no loss either.
 void Input::AfterEvents()
 {
+    m_entered = 0;
     if (m_motion) {
         m_motion = false;
         int x = 0, y = 0;

@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace sdl {
 
 class Input {
@@ -30,6 +32,9 @@ public:
     // The pointer may have come, gone or moved unseen (a window event, a
     // new layout): it is asked anew before its position is used.
     void Stale() { m_stale = true; }
+    // A window event of one of ours (before any other handling): the pointer
+    // may have come or gone.
+    void WindowEvent(const SDL_WindowEvent& e);
 
     // One event of keyboard or mouse, on a window of ours at (ox, oy) of
     // the program's coordinates (ours false: on none of ours).
@@ -40,6 +45,11 @@ public:
     void WindowsMade() { m_focused = false; }
 
 private:
+    // Where the event's own position (in the window at ox, oy) puts the
+    // pointer; false when it tells nothing that a movement may be measured
+    // from (see input.cpp).
+    bool Follow(uint32_t windowId, int ox, int oy, int x, int y);
+
     const Layout& m_layout;
     X11Desktop& m_desktop;
     bool m_fullScreen = true;
@@ -49,6 +59,13 @@ private:
     bool m_motion = false;         // X11: the pointer moved; it is asked once per batch
     bool m_stale = true;           // X11: the server's pointer is to be asked before it is used
     bool m_focused = false;        // a window of ours has the keyboard
+    // Without the X server's pointer: the window whose positions make
+    // movements (0: none yet, or no longer), the offset that keeps the
+    // position where it was when the pointer came to it, and the window
+    // just entered whose next motion is the entry's own position.
+    uint32_t m_anchor = 0;
+    int m_offX = 0, m_offY = 0;
+    uint32_t m_entered = 0;
 };
 
 }  // namespace sdl

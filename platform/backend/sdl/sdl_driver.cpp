@@ -282,7 +282,7 @@ void SdlDriver::Handle(const SDL_Event& e)
         return;
     }
     if (e.type == SDL_WINDOWEVENT) {
-        m_input.Stale();  // the pointer may have come or gone
+        m_input.WindowEvent(e.window);
         if (m_monitors.TakeWindowEvent(e.window)) return;
         switch (e.window.event) {
         // The window shows nothing of its own after these: all of it again.

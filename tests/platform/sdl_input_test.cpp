@@ -119,5 +119,66 @@ TEST_F(SdlInputTest, OnlyRealMotionInOneWindowMovesThePointer)
     for (size_t i = 0; i < std::size(rows); i++) Play(rows[i], static_cast<int>(i));
 }
 
+// Where the pointer came in is unknown, but that it is over the saver is
+// not: the window sets the cursor there (and hides it), with no movement.
+TEST_F(SdlInputTest, AnEntryMakesSetCursorAlone)
+{
+    sdl::X11Desktop desktop;
+    sdl::Input input(m_layout, desktop);
+    input.Start(true, false);
+    HWND h = MakePopup();
+    SDL_Event e{};
+    e.window.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_ENTER;
+    e.window.windowID = kProgram;
+    input.WindowEvent(e.window);
+    e = {};
+    e.motion.type = SDL_MOUSEMOTION;
+    e.motion.windowID = kProgram;
+    e.motion.x = 7;
+    e.motion.y = 12;
+    input.Take(e, true, 0, 0);
+    input.AfterEvents();
+    Pump();
+    ASSERT_EQ(Log().size(), 1u) << Describe(Log());
+    EXPECT_EQ(Log()[0].lParam, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ExpectSequence({W(WM_SETCURSOR, reinterpret_cast<WPARAM>(h))}, "an entry and its position");
+}
+
+// The keyboard moves from a cover to the program's window in two batches
+// (the focus seems lost in between), and a key comes with its arrival, as
+// on mutter at the saver's start: the key is the program's, after the
+// focus comes back.
+TEST_F(SdlInputTest, AKeyThatComesWithTheFocusIsNotLost)
+{
+    sdl::X11Desktop desktop;
+    sdl::Input input(m_layout, desktop);
+    input.Start(true, false);
+    HWND h = MakePopup();
+    auto focus = [&](uint32_t window) {
+        SDL_Event e{};
+        e.window.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        e.window.windowID = window;
+        input.WindowEvent(e.window);
+    };
+    // SDL's keyboard focus is nobody's here (no video): the batch's end
+    // finds the focus gone.
+    focus(kCover);
+    input.AfterEvents();
+    Pump();
+    ASSERT_EQ(GetFocus(), nullptr);
+    focus(kProgram);
+    SDL_Event e{};
+    e.key.type = SDL_KEYDOWN;
+    e.key.windowID = kProgram;
+    e.key.keysym.sym = SDLK_a;
+    input.Take(e, true, 0, 0);
+    Pump();
+    bool keyDown = false;
+    for (const Received& r : Log()) keyDown = keyDown || (r.hwnd == h && r.msg == WM_KEYDOWN && r.wParam == 'A');
+    EXPECT_TRUE(keyDown) << Describe(Log());
+}
+
 }  // namespace
 }  // namespace vistrane_test

@@ -1,6 +1,7 @@
 // The program's input from the SDL driver's windows.
 #include "platform/backend/sdl/input.h"
 #include "platform/backend/sdl/key_map.h"
+#include "platform/trace/trace.h"
 #include "platform/user/input.h"
 
 namespace sdl {
@@ -82,12 +83,44 @@ bool Input::Follow(uint32_t windowId, int ox, int oy, int x, int y)
     return true;
 }
 
+// Without the X server's pointer, the pointer's coming over a window is all
+// that its entry tells: the program sets the cursor's shape there (hides
+// it), as for a window that appears under the cursor.
+// A window that takes the keyboard is the program's focus at once, before
+// any key that follows it in the batch.
 void Input::WindowEvent(const SDL_WindowEvent& e)
 {
     m_stale = true;
     m_entered = 0;
+    if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED && m_fullScreen) {
+        Focused();
+        TakeHeldKeys();
+    }
     if (e.event == SDL_WINDOWEVENT_ENTER || e.event == SDL_WINDOWEVENT_LEAVE) m_anchor = 0;
-    if (e.event == SDL_WINDOWEVENT_ENTER) m_entered = e.windowID;
+    if (e.event != SDL_WINDOWEVENT_ENTER) return;
+    m_entered = e.windowID;
+    if (m_fullScreen && !m_desktop.IsOpen()) user::InputCursorOver();
+}
+
+void Input::WindowsMade(SDL_Window* window)
+{
+    m_focused = false;
+    if (m_fullScreen && !m_x11) m_keys.Open(window);
+}
+
+void Input::Focused()
+{
+    if (m_focused) return;
+    m_focused = true;
+    user::InputFocus(true);
+}
+
+void Input::TakeHeldKeys()
+{
+    for (int vk : m_keys.TakeHeld()) {
+        VTRACE(trace::Window, "KeyHeld").Int("vk", vk);
+        user::InputKey(vk, true);
+    }
 }
 
 // Input on any of our windows is the program's. On X11 the pointer's
@@ -130,6 +163,8 @@ void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        // Only a window that has the keyboard gets keys.
+        Focused();
         user::InputKey(VirtualKeyOf(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0);
         break;
     default: break;
@@ -143,6 +178,7 @@ void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
 void Input::AfterEvents()
 {
     m_entered = 0;
+    TakeHeldKeys();
     if (m_motion) {
         m_motion = false;
         int x = 0, y = 0;

@@ -1,10 +1,12 @@
 // The program's input from the SDL driver's windows (input.cpp): keys,
 // buttons and the pointer's movements handed to the layer, the pointer's
-// position and the first one, and the keyboard focus. Full screen only;
-// outside it the program gets no input and the pointer is the user's.
+// position and the first one, and the keyboard focus; on Wayland also the
+// keys already down as the keyboard comes (wayland_keys.h). Full screen
+// only; outside it the program gets no input and the pointer is the user's.
 #pragma once
 
 #include "platform/backend/sdl/layout.h"
+#include "platform/backend/sdl/wayland_keys.h"
 #include "platform/backend/sdl/x11_desktop.h"
 
 #include <SDL.h>
@@ -41,10 +43,20 @@ public:
     void Take(const SDL_Event& e, bool ours, int ox, int oy);
     // After a batch of events: the pointer's movement, the focus.
     void AfterEvents();
-    // New windows have had no focus yet.
-    void WindowsMade() { m_focused = false; }
+    // New windows have had no focus yet; on Wayland the keys held as one of
+    // them gets the keyboard are taken from then on (from the program's
+    // window, its seat's keyboard).
+    void WindowsMade(SDL_Window* window);
+    // Before the windows go (and SDL's video with them, perhaps).
+    void WindowsGone() { m_keys.Close(); }
 
 private:
+    // The keyboard is ours (a window of ours took it, or a key came to one):
+    // the program hears of it before any key.
+    void Focused();
+    // Keys already down as the keyboard came: pressed now.
+    void TakeHeldKeys();
+
     // Where the event's own position (in the window at ox, oy) puts the
     // pointer; false when it tells nothing that a movement may be measured
     // from (see input.cpp).
@@ -66,6 +78,7 @@ private:
     uint32_t m_anchor = 0;
     int m_offX = 0, m_offY = 0;
     uint32_t m_entered = 0;
+    WaylandKeys m_keys;  // Wayland: the keys held as the keyboard comes
 };
 
 }  // namespace sdl

@@ -3,7 +3,19 @@
 #include "platform/backend/monitors.h"
 #include "platform/trace/trace.h"
 
+#include <cstring>
+
 namespace sdl {
+
+namespace {
+
+bool IsWayland()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "wayland") == 0;
+}
+
+}  // namespace
 
 // Full screen: a borderless window over the program's monitor, at its pixel
 // size; it is made after the covers, so that it has the keyboard where the
@@ -35,7 +47,12 @@ bool ProgramWindow::Make(Target target, const Layout& layout, const WindowLook& 
     m_connection = SdlConnectionOf(m_window);
     if (target == Target::Foreign) SelectStructureOnly(m_connection, child);
     else SetIcon(m_window, look.icon);
-    if (target == Target::FullScreen) SDL_RaiseWindow(m_window);
+    // On Wayland a raise asks for an activation that the compositor grants
+    // to nobody who has no input event to show for it (kwin refuses it;
+    // mutter lets the window ask for attention, or, with a window not yet
+    // shown, fails an assertion); the newest window gets the keyboard there
+    // anyway.
+    if (target == Target::FullScreen && !IsWayland()) SDL_RaiseWindow(m_window);
     return true;
 }
 
@@ -125,10 +142,13 @@ void SetIcon(SDL_Window* window, const backend::IconImage* icon)
     SDL_FreeSurface(s);
 }
 
-// SDL places a full-screen window on the display that holds it.
+// SDL places a full-screen window on the display that holds it. On Wayland
+// it is made hidden and not yet full screen: its pictures take its surface
+// before the compositor first sees it, make it full screen and show it
+// (wayland_surface.h).
 SDL_Window* MakeFullScreenWindow(const std::string& title, const backend::Rect& r, bool cover)
 {
-    Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+    Uint32 flags = SDL_WINDOW_BORDERLESS | (IsWayland() ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN);
     if (cover) flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
     return SDL_CreateWindow(title.c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
 }

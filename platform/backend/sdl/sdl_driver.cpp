@@ -159,7 +159,7 @@ void SdlDriver::MakeWindows()
     }
     m_presenter.Open(m_window.Get(), m_video);
     if (m_target == Target::Foreign) ClearForeign();
-    m_input.WindowsMade();
+    m_input.WindowsMade(m_window.Get());
     windowShown = true;
     // The new window shows nothing of its own: the whole screen goes to it
     // at the next present.
@@ -174,6 +174,7 @@ void SdlDriver::MakeWindows()
 
 void SdlDriver::DestroyWindows()
 {
+    m_input.WindowsGone();
     m_monitors.DestroyCovers();
     m_presenter.Stop();
     m_window.Destroy();

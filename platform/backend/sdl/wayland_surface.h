@@ -23,8 +23,13 @@ public:
 
     // Takes the window's surface; false when it is no Wayland window. The
     // window must draw nothing itself (no window surface of SDL's, no
-    // OpenGL).
-    bool Attach(SDL_Window* window);
+    // OpenGL). One that SDL has hidden is one of our full-screen windows
+    // (MakeFullScreenWindow): it is taken before the compositor first sees
+    // it, then shown full screen and black (whether or not the surface could
+    // be taken). pictures: the
+    // program's window, whose pictures Present shows; otherwise the window
+    // is black and nothing else (a cover).
+    bool Attach(SDL_Window* window, bool pictures);
 
     // Shows black over the whole window, w × h.
     bool ShowBlack(int w, int h);

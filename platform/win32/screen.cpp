@@ -14,7 +14,9 @@
 // At a scale S above 1 each pixel of the surface is shown as an S x S
 // block (StretchBlt of whole multiples, which repeats pixels and blends
 // none), and the device pixels right of and below the last whole block
-// stay black.
+// stay black. The other monitors are covered while the window exists
+// (monitors.cpp); on WM_DISPLAYCHANGE the window takes the primary
+// monitor's new size and the covers follow the new layout.
 #include "platform/trace/trace.h"
 #include "platform/win32/scale.h"
 #include "platform/win32/shim.h"
@@ -111,6 +113,22 @@ void FillMargins(::HDC dc, ::HWND w)
             std::min(g_surface.height, scale::ToLogicalEnd(device.bottom, s))};
 }
 
+// The layout changed: the window covers the primary monitor at its new
+// size, the surface follows, the other monitors are covered anew.
+void FollowDisplay(::HWND w)
+{
+    if (session::PreviewHost()) return;
+    ::SIZE device = session::DeviceScreenSize();
+    ::RECT have{};
+    ::GetWindowRect(w, &have);
+    if (have.left != 0 || have.top != 0 || have.right != device.cx || have.bottom != device.cy)
+        ::SetWindowPos(w, reinterpret_cast<::HWND>(static_cast<intptr_t>(-1)) /* HWND_TOPMOST */, 0, 0, device.cx,
+                       device.cy, SWP_NOACTIVATE);
+    Fit();
+    monitors::Follow();
+    ::InvalidateRect(w, nullptr, FALSE);
+}
+
 // The screen window's own handling before (or after) the program's.
 LRESULT ScreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -144,6 +162,12 @@ LRESULT ScreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             FillMargins(dc, w);
         }
         return 0;
+    case WM_DISPLAYCHANGE:
+        FollowDisplay(w);
+        return ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
+    case WM_DESTROY:
+        monitors::Uncover();
+        return ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
     case WM_NCDESTROY: {
         ::SetWindowLongPtrA(w, GWLP_WNDPROC, As<LONG_PTR>(super));
         session::SetScreenWindow(nullptr);
@@ -203,6 +227,7 @@ void Adopt(::HWND window)
     session::SetScreenWindow(window);
     g_super = As<WNDPROC>(::SetWindowLongPtrA(window, GWLP_WNDPROC, As<LONG_PTR>(&ScreenProc)));
     if (session::PreviewHost()) ::SetTimer(nullptr, 0, kFollowPeriodMs, FollowHost);
+    else monitors::Follow();
     Fit();
 }
 

@@ -188,4 +188,14 @@ void Adopt(::HWND window);
 
 }  // namespace screen
 
+namespace monitors {
+
+// The other monitors (monitors.cpp): each covered in black while the
+// screen window exists, outside a preview; input over them goes to the
+// screen window. Follow makes the covers fit the current layout.
+void Follow();
+void Uncover();
+
+}  // namespace monitors
+
 }  // namespace w16

@@ -120,6 +120,31 @@ void Flush(const Gtk& gtk)
 
 void OnResponse(Widget*, int response, void* data) { *static_cast<int*>(data) = response; }
 
+// GTK's patterns match case as it stands; a film is a film whatever the
+// case of its name ("UPPER.KFM", as FLTK's chooser and Windows' list it):
+// each letter becomes a bracket of both cases ("*.kfm": "*.[kK][fF][mM]").
+// A bracket of the pattern's own stays as it is.
+std::string EitherCase(const std::string& pattern)
+{
+    std::string out;
+    bool inBracket = false;
+    for (char c : pattern) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (inBracket || !letter) {
+            out += c;
+            if (c == '[') inBracket = true;
+            else if (c == ']') inBracket = false;
+            continue;
+        }
+        char lower = static_cast<char>(c | 0x20), upper = static_cast<char>(c & ~0x20);
+        out += '[';
+        out += lower;
+        out += upper;
+        out += ']';
+    }
+    return out;
+}
+
 // The next response of the shown chooser, while FLTK's windows go on
 // drawing themselves (the dialog behind it is inactive meanwhile).
 int NextResponse(const Gtk& gtk, Widget* chooser, int& response)
@@ -166,7 +191,7 @@ bool ChooseWithGtk(const backend::FileChooserRequest& request, const std::string
         for (size_t from = 0; from <= patterns.size();) {
             size_t semicolon = patterns.find(';', from);
             std::string one = patterns.substr(from, semicolon == std::string::npos ? std::string::npos : semicolon - from);
-            if (!one.empty()) gtk->file_filter_add_pattern(filter, one.c_str());
+            if (!one.empty()) gtk->file_filter_add_pattern(filter, EitherCase(one).c_str());
             if (semicolon == std::string::npos) break;
             from = semicolon + 1;
         }

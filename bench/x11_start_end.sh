@@ -7,7 +7,7 @@
 # Setups: xvfb (one monitor, 1024 x 768), xorg (two monitors,
 # tests/e2e/run_xorg_dummy.sh), xorg3 (three, the primary in the middle and
 # the one on its left higher up: run_xorg_dummy.sh -3); "+openbox" runs the
-# window manager openbox beside the saver. The saver has a settings folder
+# window manager openbox beside the saver (the runners' E2E_WM). The saver has a settings folder
 # of its own, so the built-in film.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,22 +17,8 @@ vistrane=$2
 
 if [ "${X11_START_END_INNER:-}" = 1 ]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-startend-XXXXXX")
-  wm_pid=""
-  cleanup() {
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
-  if [ "$WM" = openbox ]; then
-    mkdir -p "$work/home"
-    HOME="$work/home" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    . "$top/tests/e2e/e2e_lib.sh"
-    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-    wait_until wm_running || { echo "openbox did not start" >&2; cat "$work/openbox.log" >&2; exit 1; }
-  fi
-  mkdir -p "$work/windows"
-  VISTRANE_WINDIR="$work/windows" "$bench" "$RUNS" "$vistrane" /s
+  trap 'rm -rf "$work"' EXIT
+  VISTRANE_WINDIR="$work" "$bench" "$RUNS" "$vistrane" /s
   exit
 fi
 
@@ -48,5 +34,5 @@ for setup in ${SETUPS:-xorg3 xorg3+openbox}; do
     *) echo "unknown setup $setup" >&2; exit 2 ;;
   esac
   echo "== $setup"
-  X11_START_END_INNER=1 WM=$wm "${runner[@]}" "$0" "$bench" "$vistrane"
+  X11_START_END_INNER=1 E2E_WM=$wm "${runner[@]}" "$0" "$bench" "$vistrane"
 done

@@ -10,6 +10,7 @@
 # number itself
 # (-displayfd) and is stopped by its PID when the command ends; the command
 # finds it in DISPLAY and gets its exit status returned.
+# E2E_WM=openbox runs that window manager on it too (e2e_lib.sh start_wm).
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 three=0
@@ -29,6 +30,10 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-xorg-XXXXXX")
 xorg_pid=""
 cleanup() {
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+  fi
   if [ -n "$xorg_pid" ]; then
     kill "$xorg_pid" 2>/dev/null || true
     wait "$xorg_pid" 2>/dev/null || true
@@ -109,6 +114,7 @@ display_written() {
 wait_until display_written || { echo "Xorg gave no display number" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 wait_until eval 'xdpyinfo >/dev/null 2>&1' || { echo "Xorg does not answer on $DISPLAY" >&2; exit 1; }
+start_wm "$work"
 
 set +e
 "$@"

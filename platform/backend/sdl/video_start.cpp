@@ -52,6 +52,10 @@ bool StartVideo(Target target, Video& video, std::string& problem)
     // Signals are the layer's (they close the top-level window).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A click that gives one of our windows the focus (a click-to-focus
+    // window manager's, on a cover) is input like any other; SDL would
+    // drop it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Wayland finds its socket in $XDG_RUNTIME_DIR (unless $WAYLAND_DISPLAY
     // is a full path); without it SDL's Wayland driver cannot connect, and
     // libwayland would say so on standard error: only X11 is tried then.

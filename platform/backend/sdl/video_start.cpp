@@ -3,6 +3,10 @@
 #include "platform/trace/trace.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <wayland-client.h>
+// Xlib's macro (from SDL_syswm.h) would clash with the trace's Bool().
+#undef Bool
 
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +104,18 @@ bool RestartVideo(const Video& video)
         return false;
     }
     SetSurfaceHint(video);
+    return true;
+}
+
+bool DisplayLost(const Video& video, SDL_Window* window, std::string& reason)
+{
+    if (!video.wayland || !window) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND || !info.info.wl.display) return false;
+    if (wl_display_get_error(info.info.wl.display) == 0) return false;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    reason = std::string("the connection to the Wayland compositor \"") + (name && *name ? name : "wayland-0") + "\" broke";
     return true;
 }
 

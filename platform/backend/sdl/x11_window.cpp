@@ -1,5 +1,6 @@
 // Another program's X window as the SDL backend's screen.
 #include "platform/backend/sdl/x11_window.h"
+#include "platform/backend/backend.h"
 #include "platform/trace/trace.h"
 
 #include <SDL_syswm.h>
@@ -50,10 +51,19 @@ int OnXError(Display* display, XErrorEvent* e)
     return 0;
 }
 
+// The connection to the X server broke (the server ended): on any of our
+// connections and SDL's alike, nothing more can be shown. Xlib would print
+// its own words and end the process after this returns.
+int OnXIOError(Display* display)
+{
+    backend::LostDisplay(std::string("the connection to the X server \"") + DisplayString(display) + "\" broke");
+}
+
 void InstallErrorHandler()
 {
     if (g_handlerInstalled) return;
     g_previousHandler = XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnXIOError);
     g_handlerInstalled = true;
 }
 

@@ -74,7 +74,9 @@ void FlushNew(void* display, unsigned long& sent);  // Display*
 
 // X errors on a connection of the backend's own are noted in the trace
 // instead of ending the process (a window may go at any time); the last
-// one's code can be asked for after an XSync.
+// one's code can be asked for after an XSync. From the first call on, a
+// broken connection to the server, ours or SDL's, ends the process through
+// backend::LostDisplay.
 void TraceErrorsOf(void* display);  // Display*
 void ForgetDisplay(void* display);
 void ClearLastError();

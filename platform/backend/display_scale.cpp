@@ -30,9 +30,8 @@ std::optional<double> Number(const std::string& text)
 
 std::optional<int> ParseScale(const std::string& text)
 {
-    std::string t = Trimmed(text);
-    if (t.size() != 1 || t[0] < '0' + kMinScale || t[0] > '0' + kMaxScale) return std::nullopt;
-    return t[0] - '0';
+    if (text.size() != 1 || text[0] < '0' + kMinScale || text[0] > '0' + kMaxScale) return std::nullopt;
+    return text[0] - '0';
 }
 
 int ScaleOfDpi(double dpi)

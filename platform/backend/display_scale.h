@@ -21,7 +21,8 @@ constexpr int kMaxScale = 8;
 constexpr double kBaseDpi = 96.0;
 
 // A scale given by name ($VISTRANE_SCALE, an option): "1" to "8"; nothing
-// for anything else (empty, not a whole number, out of range).
+// for anything else (empty, blanks, not a whole number, out of range), as
+// the Windows layer reads it too.
 std::optional<int> ParseScale(const std::string& text);
 // The scale of a resolution: dpi / 96, rounded, within 1 to 8.
 int ScaleOfDpi(double dpi);

@@ -669,7 +669,7 @@ TEST_F(KfmMake, AnAnimatedGifGivesItsFramesAsShownAndItsDelay)
     }
 }
 
-TEST_F(KfmMake, GifFramesRestoredToThePreviousPictureInterlacedOrReachingPastTheScreen)
+TEST_F(KfmMake, GifFramesRestoredToThePreviousPictureInterlacedOrReachingPastOrBeyondTheScreen)
 {
     kfm_test::Gif g;
     g.width = 5;
@@ -685,10 +685,14 @@ TEST_F(KfmMake, GifFramesRestoredToThePreviousPictureInterlacedOrReachingPastThe
     // transparent.
     GifImage past{3, 2, 4, 4, std::vector<uint8_t>(16, 2), 10, DISPOSE_DO_NOT, 0, {}};
     past.indices[0] = 0;
-    g.images = {white, square, column, past};
+    // Wholly beyond the right edge, then wholly below the bottom, each to be
+    // taken away again: nothing of them shows, and nothing changes.
+    GifImage right{9, 0, 3, 2, std::vector<uint8_t>(6, 4), 10, DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, {}};
+    GifImage below{0, 7, 2, 3, std::vector<uint8_t>(6, 4), 10, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, {}};
+    g.images = {white, square, column, past, right, below};
     std::string gif = dir.Path("layers.gif");
     ASSERT_TRUE(kfm_test::WriteGifFile(gif, g));
-    ASSERT_EQ(kfm_test::ReadGifFile(gif).images.size(), 4u);
+    ASSERT_EQ(kfm_test::ReadGifFile(gif).images.size(), 6u);
     Ran made = Run({"make", "-o", dir.Path("layers.kfm"), gif});
     ASSERT_EQ(made.status, 0) << made.err;
 
@@ -699,6 +703,8 @@ TEST_F(KfmMake, GifFramesRestoredToThePreviousPictureInterlacedOrReachingPastThe
         {W, W, W, W, G, W, W, W, W, B, W, W, W, W, G, W, W, W, W, B},
         {W, W, W, W, G, W, W, W, W, B, W, W, W, W, R, W, W, W, R, R},
     };
+    want.push_back(want.back());
+    want.push_back(want.back());
     EXPECT_EQ(Exported(dir.Path("layers.kfm")), want);
 }
 

@@ -139,9 +139,10 @@ Status ReadGifFrames(const std::string& path, ColourNumbers& numbers,
         if (d.ColorMap) local = numbersOf(d.ColorMap);
         else if (global.empty()) return Problem{"bad-image", path, "frame " + std::to_string(n) + " has no colours"};
         const std::vector<uint32_t>& table = d.ColorMap ? local : global;
-        // The part of the frame's rectangle on the screen.
-        int x0 = std::max(0, d.Left), x1 = std::min(width, d.Left + d.Width);
-        int y0 = std::max(0, d.Top), y1 = std::min(height, d.Top + d.Height);
+        // The part of the frame's rectangle on the screen: none at all for
+        // a frame that lies wholly beyond its right or bottom edge.
+        int x0 = std::max(0, d.Left), x1 = std::max(x0, std::min(width, d.Left + d.Width));
+        int y0 = std::max(0, d.Top), y1 = std::max(y0, std::min(height, d.Top + d.Height));
         auto eachRow = [&](const std::function<void(uint32_t*, size_t)>& f) {
             for (int y = y0; y < y1; y++) f(screen.data() + static_cast<size_t>(y) * width + x0, static_cast<size_t>(x1 - x0));
         };

@@ -119,6 +119,12 @@ std::vector<uint8_t> GifBytes(int width, int height, const std::vector<GifColorT
             EGifPutLine(gif, row.data(), p.width);
         }
         if (local) GifFreeMapObject(local);
+        // giflib keeps a copy of an image's local table, which it frees
+        // only when the next image brings one of its own.
+        if (gif->Image.ColorMap) {
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
     }
     if (map) GifFreeMapObject(map);
     EGifCloseFile(gif, &error);

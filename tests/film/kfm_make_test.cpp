@@ -749,11 +749,11 @@ TEST_F(KfmMake, AGifInAndAGifOutKeepTheFramesAndTheTiming)
     EXPECT_EQ(g.width, 6);
     EXPECT_EQ(g.height, 4);
     EXPECT_TRUE(g.loops);
+    for (const auto& im : g.images) EXPECT_EQ(im.delay, 20);
     std::vector<Colours> frames;
-    for (const auto& im : g.images) {
-        EXPECT_EQ(im.delay, 20);
+    for (const auto& values : kfm_test::ShownFrames(g)) {
         Colours c;
-        for (uint8_t v : im.indices) c.push_back({g.colors[v].Red, g.colors[v].Green, g.colors[v].Blue});
+        for (uint8_t v : values) c.push_back({g.colors[v].Red, g.colors[v].Green, g.colors[v].Blue});
         frames.push_back(c);
     }
     EXPECT_EQ(frames, LayeredFrames({0, 0, 0}));

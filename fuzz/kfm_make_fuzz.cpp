@@ -29,7 +29,7 @@ namespace {
 // The pixels of all frames together that one run reads: the tool's own
 // bound (kMostPixelsInAll) is tested elsewhere; a fuzzer spends its time
 // better on many small pictures than on a few that fill the memory.
-constexpr uint64_t kFuzzPixels = 1u << 20;
+constexpr uint64_t kFuzzPixels = 1u << 16;
 
 void Check(bool ok)
 {

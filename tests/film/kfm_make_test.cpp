@@ -346,6 +346,52 @@ TEST_F(KfmMake, ScaleTwoIsDrawnAtTwiceThePixelSize)
     EXPECT_EQ(Exported(dir.Path("big.kfm")), std::vector<Colours>{c});
 }
 
+// A film wider or taller than the smallest screens (640 x 480) gets a note
+// from make and an outcome line from check: a narrower screen shows nothing
+// of it (the sprite is held left of the screen), a lower one only its
+// bottom rows. The summary ends with the film's size in bytes.
+TEST_F(KfmMake, FilmsBeyondASmallScreenAreNotedAndTheSummaryGivesTheBytes)
+{
+    const std::string narrow = "a screen narrower than ", low = "a screen less than ";
+    struct Row {
+        int width, height;
+        bool doubled;
+        std::vector<std::string> notes;
+    } rows[] = {
+        {640, 480, false, {}},
+        {641, 2, false, {narrow + "641 pixels shows nothing of this film"}},
+        {2, 481, false, {low + "481 pixels high shows only the bottom rows of this film, the sprite held against its lower edge"}},
+        {321, 241, true,
+         {narrow + "642 pixels shows nothing of this film",
+          low + "482 pixels high shows only the bottom rows of this film, the sprite held against its lower edge"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.width) + " x " + std::to_string(r.height) + (r.doubled ? ", doubled" : ""));
+        std::string png = Picture("big.png", {r.width, r.height, PNG_COLOR_TYPE_GRAY, 8,
+                                              std::vector<uint16_t>(size_t(r.width * r.height), 255)});
+        std::string film = dir.Path("big.kfm");
+        std::vector<std::string> args = {"make", "-o", film, png};
+        if (r.doubled) args.insert(args.end(), {"--scale", "2"});
+        Ran made = Run(args);
+        ASSERT_EQ(made.status, 0) << made.err;
+        std::string summary = made.out.substr(0, made.out.find('\n') + 1);
+        EXPECT_NE(summary.find("; " + std::to_string(std::filesystem::file_size(film)) + " bytes\n"), std::string::npos)
+            << summary;
+        std::string notes, outcome;
+        for (const std::string& n : r.notes) {
+            notes += "note: " + n + "\n";
+            outcome += n + "\n";
+        }
+        EXPECT_EQ(made.out.substr(summary.size()), notes);
+        Ran checked = Run({"check", film});
+        EXPECT_EQ(checked.status, 0) << checked.out;
+        ASSERT_GE(checked.out.size(), outcome.size());
+        EXPECT_EQ(checked.out.substr(checked.out.size() - outcome.size()), outcome) << checked.out;
+        EXPECT_EQ(checked.out.find("a screen"), r.notes.empty() ? std::string::npos : checked.out.size() - outcome.size())
+            << checked.out;
+    }
+}
+
 TEST_F(KfmMake, ThePeriodIsExpressedExactlyByTheRateKindThatFits)
 {
     std::string png = Picture("one.png", {2, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 255, 0}});

@@ -754,6 +754,37 @@ TEST_F(KfmMake, GifFramesRestoredToThePreviousPictureInterlacedOrReachingPastOrB
     EXPECT_EQ(Exported(dir.Path("layers.kfm")), want);
 }
 
+// A frame of no pixels (a width of 0) between two others: a frame that
+// shows the picture as it is, and the frames after it read as written.
+TEST_F(KfmMake, AGifFrameWithoutPixelsShowsThePictureAsItIs)
+{
+    kfm_test::Gif g;
+    g.width = 3;
+    g.height = 2;
+    g.colors = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}};
+    using kfm_test::GifImage;
+    g.images = {GifImage{0, 0, 3, 2, {1, 1, 1, 1, 1, 1}, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}},
+                GifImage{1, 0, 2, 1, {2, 3}, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}}};
+    std::string gif = dir.Path("empty-frame.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(gif, g));
+    std::string bytes = vistrane_test::ReadFile(gif);
+    // Before the second frame's graphic control: a control of its own and
+    // an image of 0 x 2 pixels at (1, 1), its code stream a clear code and
+    // the end code (3-bit codes 4 and 5).
+    size_t second = bytes.find("\x21\xF9\x04", bytes.find("\x21\xF9\x04") + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string empty("\x21\xF9\x04\x04\x0A\x00\x00\x00"  // control: keep, 10 hundredths
+                            "\x2C\x01\x00\x01\x00\x00\x00\x02\x00\x00"  // image: (1, 1), 0 x 2, no table
+                            "\x02\x01\x2C\x00",  // code size 2, one block: 4 then 5; the end of the blocks
+                            22);
+    bytes.insert(second, empty);
+    vistrane_test::WriteFile(gif, bytes);
+    Ran made = Run({"make", "-o", dir.Path("empty-frame.kfm"), gif});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Rgb W{255, 255, 255}, R{255, 0, 0}, B{0, 0, 255};
+    EXPECT_EQ(Exported(dir.Path("empty-frame.kfm")), (std::vector<Colours>{Colours(6, W), Colours(6, W), {W, R, B, W, W, W}}));
+}
+
 TEST_F(KfmMake, ALongAnimationIsTheFilmTheFilmWriterWrites)
 {
     // 60 indexed frames of 33 x 17 (rows of 16.5 bytes at 4 bits) in one

@@ -155,8 +155,18 @@ Status ReadGifFrames(const std::string& path, ColourNumbers& numbers,
         // 8th row from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
         static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
         line.resize(static_cast<size_t>(std::max(d.Width, 1)));
+        if (d.Width == 0 || d.Height == 0) {
+            // No pixels: its code blocks are read through as the scan reads
+            // them (giflib's line reader would go on reading into the
+            // records after them), and the frame shows the picture as it is.
+            int codeSize = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetCode(gif, &codeSize, &block) != GIF_OK) return Unreadable(path, gif);
+            while (block)
+                if (DGifGetCodeNext(gif, &block) != GIF_OK) return Unreadable(path, gif);
+        }
         int pass = 0, row = 0;
-        for (int k = 0; k < d.Height; k++) {
+        for (int k = 0; k < d.Height && d.Width > 0; k++) {
             if (DGifGetLine(gif, line.data(), d.Width) != GIF_OK) return Unreadable(path, gif);
             int y = k;
             if (d.Interlace) {

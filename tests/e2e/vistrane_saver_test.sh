@@ -43,7 +43,7 @@ first_position() {
 
 shot_pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
 
-# 1. Black with the sprite: what is not black fits the 80 × 48 sprite (and
+# 1. Black with the sprite: what is not black fits the 96 × 64 sprite (and
 #    at most one step of 8 pixels more, should the shot catch a change).
 start
 xwd -root -silent | convert xwd:- png:"$work/shot.png"
@@ -51,7 +51,7 @@ xwd -root -silent | convert xwd:- png:"$work/shot.png"
 [ "$(shot_pixel 1023 767)" = "000000" ] || fail "the bottom right corner: $(shot_pixel 1023 767)"
 geometry=$(convert "$work/shot.png" -trim -format '%w %h %X %Y' info:)
 read -r w h _ _ <<<"$geometry"
-[ "$w" -ge 40 ] && [ "$w" -le 88 ] && [ "$h" -ge 20 ] && [ "$h" -le 56 ] || fail "what is not black: $geometry"
+[ "$w" -ge 48 ] && [ "$w" -le 104 ] && [ "$h" -ge 32 ] && [ "$h" -le 72 ] || fail "what is not black: $geometry"
 colours=$(convert "$work/shot.png" -trim -unique-colors -format '%w' info:)
 [ "$colours" -ge 8 ] || fail "the sprite has $colours colours"
 [ ! -s "$work/stderr" ] || fail "with no film named, standard error says: $(cat "$work/stderr")"

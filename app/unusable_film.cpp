@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <new>
 #include <unistd.h>
 #include <vector>
 
@@ -158,7 +159,13 @@ std::string Line()
     std::string problem = OpenProblem(path);
     if (builtin)  // not opened, or a copy of the built-in film itself
         return problem.empty() ? "" : path + ": " + problem + "; showing the built-in film";
-    if (problem.empty()) problem = LoadProblem(path);
+    if (problem.empty()) {
+        try {
+            problem = LoadProblem(path);
+        } catch (const std::bad_alloc&) {
+            problem = "too large for the memory there is";
+        }
+    }
     return problem.empty() ? "" : path + ": " + problem + "; the screen stays black";
 }
 

@@ -3,8 +3,8 @@
 // first of them is XSCREENSAVER_WINDOW's value. Besides never crashing or
 // throwing, the parser must give a result the hack can act on: a run with
 // a speed in range and a window only where it draws into one, or an end
-// with a status and a message; and the same arguments parse the same way
-// twice.
+// with a status and a message; a scale, when given, from 1 to 8; and the
+// same arguments parse the same way twice.
 #include "tools/vistrane-hack/hack_options.h"
 
 #include <cstddef>
@@ -27,7 +27,8 @@ bool Same(const hack::ParsedOptions& a, const hack::ParsedOptions& b)
     const hack::HackOptions &x = a.options, &y = b.options;
     return a.run == b.run && a.status == b.status && a.message == b.message && x.where == y.where &&
            x.window == y.window && x.display == y.display && x.film == y.film && x.bouncing == y.bouncing &&
-           x.fast == y.fast && x.autoReverse == y.autoReverse && x.fps == y.fps && x.speed == y.speed;
+           x.fast == y.fast && x.autoReverse == y.autoReverse && x.fps == y.fps && x.speed == y.speed &&
+           x.scale == y.scale;
 }
 
 }  // namespace
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const hack::HackOptions& o = parsed.options;
         Check(parsed.status == 0);
         Check(o.speed >= hack::kMinSpeed && o.speed <= hack::kMaxSpeed);
+        Check(o.scale == 0 || (o.scale >= 1 && o.scale <= 8));
         if (o.where == hack::HackOptions::Where::Window) Check(o.window != 0 && o.window <= 0xFFFFFFFFul);
         else Check(o.window == 0);
     } else {

@@ -299,7 +299,7 @@ int main(int argc, char** argv)
     };
     hackArgs("root.bin", true, {"0x2a00007", "-root"});
     hackArgs("root-nowindow.bin", false, {"--root", "--fps"});
-    hackArgs("window-id.bin", false, {"--window-id", "0x1234", "--speed", "2", "--no-fps"});
+    hackArgs("window-id.bin", false, {"--window-id", "0x1234", "--speed", "2", "--no-fps", "--scale", "2"});
     hackArgs("daemon.bin", true, {"123", "-root", "-delay", "5", "-mono", "+rv", "-geometry=80x60", "-window"});
     hackArgs("settings.bin", false, {"--film=-a.kfm", "--bouncing", "--no-fast", "--auto-reverse", "--display", ":1"});
     hackArgs("speed-bad.bin", false, {"--speed=9", "--wandering", "--fast"});

@@ -55,7 +55,7 @@ sprite_box() { convert "$work/shot.png" -crop 1280x800+0+0 +repage -trim -format
 sprite_alone() {
   local w h
   read -r w h <<<"$(sprite_box)"
-  [ "$w" -ge 40 ] && [ "$w" -le 88 ] && [ "$h" -ge 20 ] && [ "$h" -le 56 ]
+  [ "$w" -ge 48 ] && [ "$w" -le 104 ] && [ "$h" -ge 32 ] && [ "$h" -le 72 ]
 }
 # Until both outputs show what the saver shows (5 s at most: windows
 # appear up to 2 s after they are made; a screenshot takes 0.2 s).

@@ -25,6 +25,19 @@ done
 VISTRANE_WINDIR="$prefix/windir" "$prefix/bin/vistrane-sim" --ticks 3 --shot "$prefix/shot.png" ||
   fail "the installed vistrane-sim does not run"
 
+# The films that come with the program, each one the saver plays as it
+# is; with no film named the file chooser opens in their folder.
+for film in goldfish coin balloon; do
+  f=$prefix/share/vistrane/films/$film.kfm
+  [ -f "$f" ] || fail "no share/vistrane/films/$film.kfm"
+  "$prefix/bin/kfm" check "$f" >/dev/null || fail "kfm check $film.kfm: $("$prefix/bin/kfm" check "$f")"
+done
+printf 'click 1001\ncancel-chooser\ncancel\n' >"$prefix/dialog"
+VISTRANE_WINDIR="$prefix/windir" "$prefix/bin/vistrane-sim" --cmdline /c --dialog "$prefix/dialog" \
+  --trace "$prefix/trace" --channels dialog || fail "the installed vistrane-sim's dialog does not run"
+grep -q "\"fn\":\"GetOpenFileName\".*\"dir\":\"$prefix/share/vistrane/films\"" "$prefix/trace" ||
+  fail "with no film named the chooser does not open in the films' folder: $(grep GetOpenFileName "$prefix/trace")"
+
 # 2. The options description, against the structure beside it.
 xml=$prefix/share/xscreensaver/config/vistrane.xml
 [ -f "$xml" ] || fail "no share/xscreensaver/config/vistrane.xml"

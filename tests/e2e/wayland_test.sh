@@ -66,6 +66,9 @@ closed() { grep -q '"msg":"WM_CLOSE"' "$work/trace"; }
 start 1500 300
 poll 25 shows_saver || fail "not black with the sprite: second output $(brightest 1024x768+1280+0), sprite $(sprite_box)"
 grep -q '"fn":"SDL_Init".*"driver":"wayland".*"monitors":2' "$work/trace" || fail "not on Wayland with two outputs"
+# Both windows are known to the compositor by the program's class.
+app_ids=$(swaymsg -t get_tree -r | jq -r --argjson pid "$pid" '[.. | objects | select(.pid? == $pid) | .app_id] | join(" ")')
+[ "$app_ids" = "vistrane vistrane" ] || fail "the saver's windows' app_id: \"$app_ids\""
 
 # 2. The pointer, over the second output: 3 pixels from where it was
 #    first seen, still running; 4, the end.

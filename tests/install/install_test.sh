@@ -60,6 +60,14 @@ for f in "$saver" "$config"; do
 done
 grep -qx "Type=Application" "$saver" || fail "vistrane.desktop: no Type=Application"
 grep -qx "Categories=Screensaver;" "$saver" || fail "vistrane.desktop: not in Categories=Screensaver;"
+# No terminal, no busy cursor waiting for a window that the saver never
+# maps itself; only the desktops that run screen savers from such entries.
+for line in Terminal=false StartupNotify=false "OnlyShowIn=MATE;XFCE;"; do
+  grep -qx "$line" "$saver" || fail "vistrane.desktop: no $line"
+done
+# The settings' window is of class "vistrane": the desktop matches it with
+# its entry.
+grep -qx "StartupWMClass=vistrane" "$config" || fail "vistrane-config.desktop: no StartupWMClass=vistrane"
 grep -qx "Exec=$prefix/libexec/xscreensaver/vistrane --root" "$saver" || fail "vistrane.desktop: $(grep Exec= "$saver")"
 tryexec=$(sed -n 's/^TryExec=//p' "$saver")
 [ -x "$tryexec" ] || fail "vistrane.desktop: TryExec=$tryexec is not the installed program"

@@ -32,7 +32,8 @@
 //
 //   font        FontUnits                        user/dialog.cpp
 //   dialogs     ShowDialog, ControlChanged,
-//               WaitDialogInput, HideDialog      user/dialog.cpp
+//               FocusChanged, WaitDialogInput,
+//               HideDialog                       user/dialog.cpp
 //   chooser     ChooseFile                       user/common_dialogs.cpp
 //
 // Dialog drivers hand the user's actions to the layer through
@@ -162,6 +163,21 @@ void Shutdown();
 // otherwise would end the program as if it had run. Called by a backend at
 // its start (the SDL driver for a full-screen window, the FLTK dialogs).
 [[noreturn]] void CannotOpenDisplay(const std::string& reason);
+// The display went away under the running program (its server or
+// compositor ended): says so in one line on standard error ("vistrane:
+// lost the display: REASON") and ends the process with status 1, as
+// nothing can be shown any more and the run did not end as the program
+// ends it.
+[[noreturn]] void LostDisplay(const std::string& reason);
+
+// ---- the program's identity on the desktop (backend/driver.cpp) ---------------
+
+// The class that the desktop knows every window of the program by (X11's
+// WM_CLASS, both its parts; Wayland's app_id): the program's title in lower
+// case ("vistrane"), else the executable's name.
+std::string ProgramClass();
+// The program's icon (icon 128, its largest image), NULL when it has none.
+const IconImage* ProgramIcon();
 
 // ---- dialogs ------------------------------------------------------------------
 
@@ -229,9 +245,13 @@ public:
     // Shows a modal dialog that the layer has made; false: it cannot be
     // shown (DialogBox then fails).
     virtual bool ShowDialog(const DialogView& view) = 0;
-    // A control of a shown dialog changed: check state, text, visibility or
-    // enabled state.
+    // A control of a shown dialog changed: check state, text, visibility,
+    // enabled state or tab stop.
     virtual void ControlChanged(HWND dialog, const DialogControl& control) = 0;
+    // The keyboard focus of a shown dialog went to this control (NULL:
+    // none). The layer keeps the focus and moves it (Tab, the arrows,
+    // clicks: user::DialogKey); the backend shows it.
+    virtual void FocusChanged(HWND dialog, HWND control) = 0;
     // Waits for the user's next action on the dialog, or until the deadline
     // (microseconds on Driver::NowMicros's clock, -1 none), and hands what
     // the user did to the layer (dialog_input.h). May return early.

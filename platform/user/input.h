@@ -13,8 +13,9 @@ namespace user {
 enum class Button { Left, Right, Middle };
 
 // The cursor moved to (x, y) (clamped to the monitors). A move to where
-// the layer already has the cursor makes nothing.
-void InputMouseMove(int x, int y);
+// the layer already has the cursor makes nothing, unless inPlace says it
+// does (SetCursorPos's move).
+void InputMouseMove(int x, int y, bool inPlace = false);
 // The pointer came over the backend's windows, and where on them is not
 // known yet (Wayland tells it, but not always rightly): WM_SETCURSOR alone
 // (HTCLIENT, WM_MOUSEMOVE) to the top-level window, which sets the cursor's

@@ -137,6 +137,7 @@ constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;  // accepted; the layer sends no WM_PARENTNOTIFY
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 
 constexpr UINT CS_VREDRAW = 0x0001;
@@ -283,7 +284,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Calls the window's procedure at once; 0 for a window that does not exist.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
-// Retrieves, in this order: posted messages, input, WM_QUIT, WM_TIMER.
+// Retrieves, in this order: posted messages, WM_QUIT, input, WM_TIMER.
 // Waits (presenting the screen first) when there is nothing. Returns FALSE
 // for WM_QUIT.
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);

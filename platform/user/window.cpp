@@ -22,9 +22,6 @@ std::map<uint32_t, std::unique_ptr<Window>>& Windows()
     return windows;
 }
 
-// The icon that the backend's window shows when the class has none.
-constexpr WORD kAppIcon = 128;
-
 uint32_t g_nextId = 0;
 HWND g_active = nullptr;
 HWND g_lastActive = nullptr;
@@ -64,8 +61,7 @@ void UpdateBackendWindow(const Window* shown)
     if (any && !g_backendShown) {
         g_backendShown = true;
         HICON icon = shown && shown->cls ? shown->cls->wc.hIcon : nullptr;
-        if (!icon) icon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kAppIcon));
-        backend::WindowInfo info{shown ? shown->title.c_str() : "", IconImageOf(icon)};
+        backend::WindowInfo info{shown ? shown->title.c_str() : "", icon ? IconImageOf(icon) : ProgramIconImage()};
         backend::Get().TopLevelShown(info);
     } else if (!any && g_backendShown) {
         g_backendShown = false;
@@ -119,10 +115,12 @@ void Remove(HWND hwnd)
     Windows().erase(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)));
 }
 
-// WM_DESTROY, the children, WM_NCDESTROY.
-void DestroyTree(HWND hwnd)
+// WM_DESTROY, the children, WM_NCDESTROY. A window whose creation failed
+// (and so the children it made meanwhile) gets WM_NCDESTROY alone: it never
+// was a window.
+void DestroyTree(HWND hwnd, bool created = true)
 {
-    SendMessage(hwnd, WM_DESTROY, 0, 0);
+    if (created) SendMessage(hwnd, WM_DESTROY, 0, 0);
     std::vector<HWND> children;
     for (auto& [id, w] : Windows())
         if (w->parent == hwnd && !w->destroying) children.push_back(w->hwnd);
@@ -131,7 +129,7 @@ void DestroyTree(HWND hwnd)
         if (!c || c->destroying) continue;
         c->destroying = true;
         c->visible = false;
-        DestroyTree(child);
+        DestroyTree(child, created);
     }
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
     Remove(hwnd);
@@ -256,8 +254,8 @@ using user::WindowId;
 
 // CreateWindowEx (user)
 // A child's position is relative to its parent. Creation stops, with NULL,
-// when WM_NCCREATE returns FALSE (WM_NCDESTROY follows) or WM_CREATE
-// returns -1 (the window is destroyed).
+// when WM_NCCREATE returns FALSE or WM_CREATE returns -1: WM_NCDESTROY
+// follows, without WM_DESTROY (and so for the children made meanwhile).
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE hInstance, LPVOID param)
 {
@@ -304,20 +302,17 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         user::Remove(hwnd);
         return traceResult(nullptr);
     }
-    if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
-        if (FindWindow(hwnd)) {
-            FindWindow(hwnd)->destroying = true;
-            SendMessage(hwnd, WM_NCDESTROY, 0, 0);
-            user::Remove(hwnd);
+    auto failed = [&]() {
+        if (Window* dead = FindWindow(hwnd); dead && !dead->destroying) {
+            dead->destroying = true;
+            user::DestroyTree(hwnd, false);
         }
         return traceResult(nullptr);
-    }
+    };
+    if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) return failed();
     if (FindWindow(hwnd)) SendMessage(hwnd, WM_NCCALCSIZE, FALSE, 0);
     if (!FindWindow(hwnd)) return traceResult(nullptr);
-    if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        DestroyWindow(hwnd);
-        return traceResult(nullptr);
-    }
+    if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) return failed();
     if (FindWindow(hwnd)) SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
     if (FindWindow(hwnd)) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     Window* made = FindWindow(hwnd);

@@ -4,7 +4,8 @@
 # [--shell]), with the built-in film and input from the compositor's own
 # kind of virtual devices:
 #   - both outputs black, the sprite on the first alone (gnome-shell: the
-#     Activities overview, open as it starts, left for the saver);
+#     Activities overview, open as it starts, left for the saver; sway: both
+#     windows known by the program's class);
 #   - with the pointer resting on the second output at the start, a nudge
 #     of one pixel leaves the saver running (it is where the first movement
 #     finds the pointer), 3 pixels more too, a fourth ends it;
@@ -106,7 +107,7 @@ sprite_box() { convert "$work/shot.png" -crop 1280x800+0+0 +repage -trim -format
 sprite_alone() {
   local w h
   read -r w h <<<"$(sprite_box)"
-  [ "$w" -ge 40 ] && [ "$w" -le 88 ] && [ "$h" -ge 20 ] && [ "$h" -le 56 ]
+  [ "$w" -ge 48 ] && [ "$w" -le 104 ] && [ "$h" -ge 32 ] && [ "$h" -le 72 ]
 }
 # Until both outputs show what the saver shows (windows appear up to 2 s
 # after they are made on a loaded machine).
@@ -125,6 +126,11 @@ if [ "$kind" = gnome-shell ]; then overview || fail "gnome-shell did not start i
 start 1500 300
 wait_until shows_saver || fail "not black with the sprite: second output $(brightest "$second_rect"), sprite $(sprite_box)"
 grep -q '"fn":"SDL_Init".*"driver":"wayland".*"monitors":2' "$work/trace" || fail "not on Wayland with two outputs"
+if [ "$kind" = sway ]; then
+  # Both windows are known to the compositor by the program's class.
+  app_ids=$(swaymsg -t get_tree -r | jq -r --argjson pid "$pid" '[.. | objects | select(.pid? == $pid) | .app_id] | join(" ")')
+  [ "$app_ids" = "vistrane vistrane" ] || fail "the saver's windows' app_id: \"$app_ids\""
+fi
 if [ "$kind" = gnome-shell ]; then ! overview || fail "the overview is still open"; fi
 
 # 2. A nudge of one pixel is the first movement: it only tells where the

@@ -3,6 +3,7 @@
 // use; writes a trace, screenshots and an animated GIF of the run.
 #include "app/saver_app.h"
 #include "app/saver_flags.h"
+#include "app/unusable_film.h"
 #include "display/sprite_wnd.h"
 #include "platform/afx.h"
 #include "platform/backend/headless/headless.h"
@@ -98,6 +99,7 @@ Ticks g_ticks;
 void OnAnimate(CSpriteWnd*)
 {
     uint32_t now = headless::NowMs();
+    if (g_ticks.count == 0) unusable_film::Report();
     if (g_ticks.count > 0) g_ticks.Record(g_ticks.count, g_ticks.lastMs);
     g_ticks.count++;
     g_ticks.lastMs = now;
@@ -145,7 +147,8 @@ int main(int argc, char** argv)
     app.add_option("--shots", o.shotsDir, "save the screen after every tick as DIR/tick-NNNNN.png");
     app.add_option("--gif", o.gif, "write the run as an animated GIF");
     app.add_option("--dialog", o.dialog, "configuration dialog script: lines \"click ID\", \"choose PATH\", "
-                                         "\"cancel-chooser\", \"ok\", \"cancel\", \"escape\"");
+                                         "\"cancel-chooser\", \"ok\", \"cancel\", \"escape\", and the keys \"enter\", "
+                                         "\"tab\", \"shift-tab\", \"up\", \"down\", \"left\", \"right\", \"space\"");
     app.set_version_flag("--version", "vistrane-sim " VISTRANE_VERSION " (" VISTRANE_DATE ")", "say the version and end");
     app.footer("Without --ticks or --time the run lasts 10 s of virtual time, or until 1 s after the last scripted input "
                "when that is later. The exit status is the program's; the simulator's own errors give 2.");

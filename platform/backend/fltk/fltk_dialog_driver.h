@@ -13,6 +13,7 @@
 #include <vector>
 
 class Fl_Widget;
+class Fl_Window;
 class Fl_Double_Window;
 class Fl_RGB_Image;
 
@@ -23,13 +24,14 @@ struct ShownDialog;
 // What the user did, waiting for the layer.
 struct Action {
     enum class Kind { Click, Typed, Key, Close };
-    explicit Action(Kind k, int control = 0, int key = 0, std::string typed = {})
-        : kind(k), id(control), vk(key), text(std::move(typed))
+    explicit Action(Kind k, int control = 0, int key = 0, std::string typed = {}, bool withShift = false)
+        : kind(k), id(control), vk(key), shift(withShift), text(std::move(typed))
     {
     }
     Kind kind;
-    int id;  // Click, Typed
-    int vk;  // Key
+    int id;      // Click, Typed
+    int vk;      // Key
+    bool shift;  // Key: with Shift held
     std::string text;  // Typed
 };
 
@@ -58,6 +60,7 @@ public:
     void FontUnits(const std::string& face, int pointSize, int& cx, int& cy) override;
     bool ShowDialog(const backend::DialogView& view) override;
     void ControlChanged(HWND dialog, const backend::DialogControl& control) override;
+    void FocusChanged(HWND dialog, HWND control) override;
     void WaitDialogInput(HWND dialog, int64_t deadline) override;
     void HideDialog(HWND dialog) override;
     bool ChooseFile(const backend::FileChooserRequest& request, std::string& path) override;  // fltk_file_chooser.cpp
@@ -67,12 +70,18 @@ private:
 };
 
 // The X display, opened on first use; false when there is none (no
-// dialog can then be shown).
+// dialog can then be shown). Every FLTK window then takes the program's
+// icon and class.
 bool OpenDisplay();
+// A window just shown takes the program's class in both parts of WM_CLASS
+// (FLTK writes the class part capitalised).
+void Identify(Fl_Window* window);
 
 // fltk_widgets.cpp: the widget for a control (NULL for one that shows
 // nothing), made inside the current group, and bringing it up to date.
 Fl_Widget* MakeWidget(Item& item, int fontPixels);
 void UpdateWidget(Item& item);
+// An icon's 0xAARRGGBB pixels as RGBA bytes, rows top to bottom.
+std::vector<unsigned char> RgbaBytes(const backend::IconImage& icon);
 
 }  // namespace fltk

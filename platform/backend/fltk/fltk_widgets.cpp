@@ -9,9 +9,10 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_RGB_Image.H>
-#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_draw.H>
+
+#include <algorithm>
 
 namespace fltk {
 
@@ -43,6 +44,28 @@ protected:
     }
 };
 
+// A push button; while it is the dialog's default one (the layer moves
+// that with the focus) it shows the Return arrow, as Fl_Return_Button does.
+class PushButton : public Fl_Button {
+public:
+    PushButton(int x, int y, int w, int h, const Item& item) : Fl_Button(x, y, w, h), m_item(item) {}
+
+protected:
+    void draw() override
+    {
+        if (m_item.control.kind != Kind::DefaultButton) return Fl_Button::draw();
+        draw_box(value() ? (down_box() ? down_box() : fl_down(box())) : box(), value() ? selection_color() : color());
+        int arrow = std::min(h(), w() / 3);
+        fl_draw_symbol("@returnarrow", x() + w() - arrow - 4, y() + (h() - arrow) / 2, arrow, arrow,
+                       active_r() ? labelcolor() : fl_inactive(labelcolor()));
+        draw_label(x(), y(), w() - arrow + 4, h());
+        if (Fl::focus() == this) draw_focus();
+    }
+
+private:
+    const Item& m_item;
+};
+
 // '@' starts a symbol in an FLTK label; "@@" is the character itself.
 std::string LabelText(const std::string& text)
 {
@@ -66,19 +89,11 @@ void OnInput(Fl_Widget* w, void* data)
     item->dialog->actions.push_back(Action(Action::Kind::Typed, item->control.id, 0, static_cast<Fl_Input*>(w)->value()));
 }
 
-// The icon's 0xAARRGGBB pixels as RGBA bytes.
 void MakeImage(Item& item)
 {
     const backend::IconImage* icon = item.control.icon;
     if (!icon || icon->width <= 0 || icon->height <= 0) return;
-    item.pixels.resize(icon->argb.size() * 4);
-    for (size_t i = 0; i < icon->argb.size(); i++) {
-        uint32_t p = icon->argb[i];
-        item.pixels[i * 4 + 0] = static_cast<unsigned char>(p >> 16);
-        item.pixels[i * 4 + 1] = static_cast<unsigned char>(p >> 8);
-        item.pixels[i * 4 + 2] = static_cast<unsigned char>(p);
-        item.pixels[i * 4 + 3] = static_cast<unsigned char>(p >> 24);
-    }
+    item.pixels = RgbaBytes(*icon);
     item.image = std::make_unique<Fl_RGB_Image>(item.pixels.data(), icon->width, icon->height, 4);
 }
 
@@ -92,14 +107,27 @@ Fl_Align TextAlign(int align)
 
 }  // namespace
 
+std::vector<unsigned char> RgbaBytes(const backend::IconImage& icon)
+{
+    std::vector<unsigned char> rgba(icon.argb.size() * 4);
+    for (size_t i = 0; i < icon.argb.size(); i++) {
+        uint32_t p = icon.argb[i];
+        rgba[i * 4 + 0] = static_cast<unsigned char>(p >> 16);
+        rgba[i * 4 + 1] = static_cast<unsigned char>(p >> 8);
+        rgba[i * 4 + 2] = static_cast<unsigned char>(p);
+        rgba[i * 4 + 3] = static_cast<unsigned char>(p >> 24);
+    }
+    return rgba;
+}
+
 Fl_Widget* MakeWidget(Item& item, int fontPixels)
 {
     const backend::DialogControl& c = item.control;
     int x = c.rect.left, y = c.rect.top, w = c.rect.right - c.rect.left, h = c.rect.bottom - c.rect.top;
     Fl_Widget* widget = nullptr;
     switch (c.kind) {
-    case Kind::PushButton: widget = new Fl_Button(x, y, w, h); break;
-    case Kind::DefaultButton: widget = new Fl_Return_Button(x, y, w, h); break;
+    case Kind::PushButton:
+    case Kind::DefaultButton: widget = new PushButton(x, y, w, h, item); break;
     case Kind::CheckBox: widget = new Fl_Check_Button(x, y, w, h); break;
     case Kind::RadioButton: widget = new Fl_Round_Button(x, y, w, h); break;
     case Kind::GroupBox: widget = new GroupFrame(x, y, w, h); break;

@@ -4,6 +4,8 @@
 #include "platform/trace/trace.h"
 #include "platform/user/input.h"
 
+#include <algorithm>
+
 namespace sdl {
 
 // On X11 the pointer is always known; elsewhere once it has been seen.
@@ -16,10 +18,13 @@ void Input::Start(bool fullScreen, bool x11)
     m_known = !fullScreen || m_desktop.IsOpen();
     m_stale = true;
     int gx = 0, gy = 0;
-    if (fullScreen && m_desktop.Pointer(gx, gy)) {
-        m_lastX = gx - m_layout.x;
-        m_lastY = gy - m_layout.y;
-    }
+    if (fullScreen && m_desktop.Pointer(gx, gy)) ToProgram(gx - m_layout.x, gy - m_layout.y);
+}
+
+void Input::ToProgram(int x, int y)
+{
+    m_lastX = m_layout.scale.ToProgram(x);
+    m_lastY = m_layout.scale.ToProgram(y);
 }
 
 // Full screen on X11: where the X server has the pointer (SDL's own global
@@ -34,10 +39,7 @@ void Input::Start(bool fullScreen, bool x11)
 void Input::Position(int& x, int& y)
 {
     int gx = 0, gy = 0;
-    if (m_fullScreen && m_stale && m_desktop.Pointer(gx, gy)) {
-        m_lastX = gx - m_layout.x;
-        m_lastY = gy - m_layout.y;
-    }
+    if (m_fullScreen && m_stale && m_desktop.Pointer(gx, gy)) ToProgram(gx - m_layout.x, gy - m_layout.y);
     m_stale = false;
     x = m_lastX;
     y = m_lastY;
@@ -48,11 +50,28 @@ void Input::Position(int& x, int& y)
 // next motion tells the real one.
 void Input::Warp(int x, int y)
 {
-    if (m_fullScreen && m_x11) SDL_WarpMouseGlobal(x + m_layout.x, y + m_layout.y);
+    if (m_fullScreen && m_x11) SDL_WarpMouseGlobal(m_layout.scale.ToSdl(x) + m_layout.x, m_layout.scale.ToSdl(y) + m_layout.y);
     m_stale = true;
     m_lastX = x;
     m_lastY = y;
     m_anchor = 0;
+}
+
+// The X server leaves the pointer where it was on the desktop when the
+// monitors move (a monitor added to the left of the program's moves that one
+// to the right) and the program's screen may be another monitor now: either
+// way the pointer would seem to move by the change without any input.
+void Input::KeepAt(int x, int y)
+{
+    m_stale = true;
+    int gx = 0, gy = 0;
+    if (!m_fullScreen || !m_x11 || !m_desktop.Pointer(gx, gy)) return;
+    int sx = m_layout.scale.ToSdl(x), sy = m_layout.scale.ToSdl(y);
+    if (gx == sx + m_layout.x && gy == sy + m_layout.y) return;
+    auto on = [&](const backend::Rect& r) { return sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom; };
+    if (!on({0, 0, m_layout.sdlW, m_layout.sdlH}) && std::none_of(m_layout.others.begin(), m_layout.others.end(), on)) return;
+    VTRACE(trace::Cursor, "KeepPointer").Int("x", x).Int("y", y).Int("fromX", gx).Int("fromY", gy);
+    Warp(x, y);
 }
 
 // Without the X server's pointer (Wayland) positions come in the events of
@@ -68,9 +87,9 @@ void Input::Warp(int x, int y)
 //   motion in another window leaves the position where it was, and the
 //   window's motions move it from there.
 // The very first position is that of the first real motion.
-bool Input::Follow(uint32_t windowId, int ox, int oy, int x, int y)
+bool Input::Follow(uint32_t windowId, int x, int y)
 {
-    int px = ox + x, py = oy + y;
+    int px = m_layout.scale.ToProgram(x), py = m_layout.scale.ToProgram(y);
     if (windowId != m_anchor) {
         m_anchor = windowId;
         m_offX = m_known ? m_lastX - px : 0;
@@ -85,9 +104,9 @@ bool Input::Follow(uint32_t windowId, int ox, int oy, int x, int y)
 
 // Without the X server's pointer, the pointer's coming over a window is all
 // that its entry tells: the program sets the cursor's shape there (hides
-// it), as for a window that appears under the cursor.
-// A window that takes the keyboard is the program's focus at once, before
-// any key that follows it in the batch.
+// it), as for a window that appears under the cursor. A window that takes
+// the keyboard is the program's focus at once, before any key that follows
+// it in the batch.
 void Input::WindowEvent(const SDL_WindowEvent& e)
 {
     m_stale = true;
@@ -128,7 +147,8 @@ void Input::TakeHeldKeys()
 // events' own positions are relative to the window they came to, which
 // crossings between windows report for the window left. Elsewhere (or
 // without a connection of our own) the event's position in its window,
-// plus the window's place, as Follow takes it.
+// plus the window's place, as Follow takes it. Either is then divided by
+// the scale.
 void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
 {
     // Only the event right after a window's entry can be the entry's.
@@ -141,7 +161,7 @@ void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
             m_stale = true;
         } else if (ours) {
             if (e.motion.windowID == entered) m_anchor = 0;
-            else if (Follow(e.motion.windowID, ox, oy, e.motion.x, e.motion.y)) user::InputMouseMove(m_lastX, m_lastY);
+            else if (Follow(e.motion.windowID, ox + e.motion.x, oy + e.motion.y)) user::InputMouseMove(m_lastX, m_lastY);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -151,7 +171,7 @@ void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
             m_stale = true;
             Position(m_lastX, m_lastY);
         } else if (ours) {
-            Follow(e.button.windowID, ox, oy, e.button.x, e.button.y);
+            Follow(e.button.windowID, ox + e.button.x, oy + e.button.y);
         }
         user::InputMouseMove(m_lastX, m_lastY);
         user::Button b = e.button.button == SDL_BUTTON_RIGHT ? user::Button::Right

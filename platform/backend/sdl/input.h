@@ -34,15 +34,28 @@ public:
     // The pointer may have come, gone or moved unseen (a window event, a
     // new layout): it is asked anew before its position is used.
     void Stale() { m_stale = true; }
+    // The position last handed to the program, without asking anew.
+    void Held(int& x, int& y) const
+    {
+        x = m_lastX;
+        y = m_lastY;
+    }
+    // X11, full screen: the program's screen now lies elsewhere on the
+    // desktop. The pointer goes back to (x, y) of the program's screen,
+    // where the program last saw it, when that lies on a monitor.
+    void KeepAt(int x, int y);
     // A window event of one of ours (before any other handling): the pointer
-    // may have come or gone.
+    // may have come or gone, the keyboard come.
     void WindowEvent(const SDL_WindowEvent& e);
 
-    // One event of keyboard or mouse, on a window of ours at (ox, oy) of
-    // the program's coordinates (ours false: on none of ours).
+    // One event of keyboard or mouse, on a window of ours at (ox, oy) from
+    // the screen's origin in SDL's coordinates (ours false: on none of
+    // ours).
     void Take(const SDL_Event& e, bool ours, int ox, int oy);
     // After a batch of events: the pointer's movement, the focus.
     void AfterEvents();
+    // X11: the batch moved the pointer (handed on by AfterEvents).
+    bool Moved() const { return m_motion; }
     // New windows have had no focus yet; on Wayland the keys held as one of
     // them gets the keyboard are taken from then on (from the program's
     // window, its seat's keyboard).
@@ -51,16 +64,18 @@ public:
     void WindowsGone() { m_keys.Close(); }
 
 private:
+    // The last position seen from a point in SDL's coordinates, from the
+    // screen's origin.
+    void ToProgram(int x, int y);
+    // Where an event's own position (from the screen's origin in SDL's
+    // coordinates) puts the pointer; false when it tells nothing that a
+    // movement may be measured from (see input.cpp).
+    bool Follow(uint32_t windowId, int x, int y);
     // The keyboard is ours (a window of ours took it, or a key came to one):
     // the program hears of it before any key.
     void Focused();
     // Keys already down as the keyboard came: pressed now.
     void TakeHeldKeys();
-
-    // Where the event's own position (in the window at ox, oy) puts the
-    // pointer; false when it tells nothing that a movement may be measured
-    // from (see input.cpp).
-    bool Follow(uint32_t windowId, int ox, int oy, int x, int y);
 
     const Layout& m_layout;
     X11Desktop& m_desktop;

@@ -8,7 +8,8 @@
 // The headless driver (backend/headless/headless_driver.cpp) implements
 // every hook: it is the complete null driver, with a screen in memory, a
 // virtual clock and scripted input. The SDL driver (backend/sdl/
-// sdl_driver.cpp) derives from it and overrides what it does for real.
+// sdl_driver.h, which names the file of each of its parts) derives from it
+// and overrides what it does for real.
 //
 // The layer calls the hooks from these files:
 //

@@ -128,17 +128,24 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
                               char* buffer, DWORD size, const char* file);
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* file);
-// A write replaces the file atomically (a temporary file renamed over it)
-// while it holds the folder's write lock; it fails (FALSE, GetLastError
-// ERROR_SHARING_VIOLATION) when another process has held that lock for 2
-// seconds. A file without any write permission bit, or one this user may
-// not write, is read-only: FALSE with ERROR_ACCESS_DENIED.
+// A write replaces the file atomically (a temporary file renamed over it,
+// with the old one's owner, group and mode) while it holds the file's write
+// lock; it fails (FALSE, GetLastError ERROR_SHARING_VIOLATION) when other
+// processes have held that lock for 2 seconds. A file with several hard
+// links is rewritten in place; a symbolic link stays, and the file it leads
+// to is written (made where missing, but not its folder:
+// ERROR_PATH_NOT_FOUND). A file without any write permission bit, or one
+// this user may not write, is read-only: FALSE with ERROR_ACCESS_DENIED.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
 
 // Test seam: FALSE makes writes use named temporary files from the start,
 // as on file systems without unnamed ones (O_TMPFILE); TRUE is the default.
 void SetProfileUnnamedTemporaries(BOOL allow);
+// Test seam: FALSE makes every lock of a write fail with ENOLCK, as on a
+// file system without locks (writes then go on without one); TRUE is the
+// default.
+void SetProfileLocksAvailable(BOOL available);
 
 // Tool seam: a value that GetPrivateProfileString and GetPrivateProfileInt
 // report for this section and key (matched regardless of case) in every

@@ -3,7 +3,8 @@
 // Every call reads the file afresh; nothing is cached. The file is kept as
 // its bytes: a write edits the one line it concerns (or inserts one, or
 // removes some) and leaves every other byte as it was, then replaces the
-// file atomically, all under the folder's write lock.
+// file atomically, keeping its owner, group and mode, all under the file's
+// write lock. Symbolic links stay, and the file they lead to is written.
 #include "platform/kernel/errors.h"
 #include "platform/kernel/kernel.h"
 #include "platform/trace/trace.h"
@@ -37,6 +38,19 @@ std::string ProfilePath(const char* file)
     return std::string(dir) + "/" + file;
 }
 
+// The rest of an open file, from where it stands.
+bool ReadFrom(int fd, std::string& content)
+{
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        content.append(chunk, static_cast<size_t>(n));
+    }
+}
+
 // The whole file, when it is a regular file that can be read. Opening never
 // blocks: a FIFO or device is not read.
 bool ReadWhole(const std::string& path, std::string& content, bool& exists)
@@ -52,21 +66,11 @@ bool ReadWhole(const std::string& path, std::string& content, bool& exists)
         return false;
     }
     exists = true;
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int e = errno;
-            close(fd);
-            errno = e;
-            return false;
-        }
-        if (n == 0) break;
-        content.append(chunk, static_cast<size_t>(n));
-    }
+    bool read = ReadFrom(fd, content);
+    int e = errno;
     close(fd);
-    return true;
+    errno = e;
+    return read;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -274,13 +278,6 @@ bool MakeFolders(const std::string& dir)
     return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-mode_t CurrentUmask()
-{
-    mode_t m = umask(0);
-    umask(m);
-    return m;
-}
-
 bool WriteAll(int fd, const std::string& data)
 {
     size_t done = 0;
@@ -294,15 +291,39 @@ bool WriteAll(int fd, const std::string& data)
     return true;
 }
 
-// How long a write waits for another process's write of the same folder.
+// Whether flock works (a test seam makes every lock fail as on a file
+// system without locks).
+bool g_locksAvailable = true;
+
+int Flock(int fd, int operation)
+{
+    if (!g_locksAvailable) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return flock(fd, operation);
+}
+
+// How long a write waits for another process's write of the same file.
 constexpr int kLockWaitMs = 2000;
 
-// Writes of one folder's files take turns: each holds an exclusive lock on
-// the folder (flock) from reading the file to renaming the new one over it,
-// so that two processes never lose each other's keys. Readers take no lock:
-// the rename is atomic. Where the folder itself cannot be locked (it cannot
-// be opened for reading, or the file system does not lock folders), a lock
-// file beside the profile, ".NAME.lock", takes its place.
+long MillisecondsSince(const struct timespec& start)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// Writes of one file take turns: each holds an exclusive lock (flock) on
+// the file itself from reading it to renaming the new one over it, so that
+// two processes never lose each other's keys, whoever they run as and
+// whatever each may read of the folder. A file that is missing is made
+// (empty) to be locked. Readers take no lock: the rename is atomic.
+//
+// A writer that waited may find the file replaced by the writer before it:
+// it then locks the new one. Where the file system has no locks (ENOLCK,
+// as some network file systems), the write goes on without one, as an
+// unlocked writer would, and the trace says so.
 class WriteLock {
 public:
     ~WriteLock()
@@ -310,43 +331,87 @@ public:
         if (m_fd >= 0) close(m_fd);
     }
 
-    // False with errno EWOULDBLOCK when another writer held the lock for
-    // kLockWaitMs, or with the reason the lock could not be taken.
-    bool Acquire(const std::string& dir, const std::string& name)
+    // False with errno EWOULDBLOCK when other writers held the file for
+    // kLockWaitMs, or with the reason it could not be opened or made.
+    bool Acquire(const std::string& path)
     {
-        m_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        bool onFolder = m_fd >= 0;
-        if (!onFolder && !OpenLockFile(dir, name)) return false;
         struct timespec start;
         clock_gettime(CLOCK_MONOTONIC, &start);
-        for (long waitedMs = 0;;) {
-            if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) return true;
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) {
-                if (!onFolder) return false;
-                onFolder = false;
-                close(m_fd);
-                m_fd = -1;
-                if (!OpenLockFile(dir, name)) return false;
-                continue;
+        for (;;) {
+            if (m_fd >= 0) close(m_fd);
+            m_fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            m_made = false;
+            if (m_fd < 0 && errno == ENOENT) {
+                m_fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+                m_made = m_fd >= 0;
+                if (m_fd < 0 && errno == EEXIST && MillisecondsSince(start) < kLockWaitMs) continue;  // made meanwhile
             }
-            if (waitedMs >= kLockWaitMs) return false;  // errno is EWOULDBLOCK
-            struct timespec pause = {0, 10 * 1000 * 1000};
-            nanosleep(&pause, nullptr);
-            struct timespec now;
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            waitedMs = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+            if (m_fd < 0) return false;
+            if (fstat(m_fd, &m_stat) != 0) return false;
+            if (!S_ISREG(m_stat.st_mode)) {
+                errno = EISDIR;  // a folder, FIFO or device is no file to read or replace
+                return false;
+            }
+            if (!Lock(path, start)) return false;
+            // The file that this writer locked must still be the profile.
+            struct stat now;
+            if (stat(path.c_str(), &now) == 0 && now.st_dev == m_stat.st_dev && now.st_ino == m_stat.st_ino) return true;
+            if (MillisecondsSince(start) >= kLockWaitMs) {
+                errno = EWOULDBLOCK;
+                return false;
+            }
         }
     }
 
-private:
-    bool OpenLockFile(const std::string& dir, const std::string& name)
+    int fd() const { return m_fd; }
+    // The file as it was when it was locked.
+    const struct stat& status() const { return m_stat; }
+    // Whether this writer made the file (empty) to lock it.
+    bool made() const { return m_made; }
+    bool locked() const { return m_locked; }
+
+    // Removes the empty file that this writer made, when the write made
+    // nothing of it: a write that fails, or changes nothing, leaves no file.
+    void Unmake(const std::string& path)
     {
-        m_fd = open((dir + "/." + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-        return m_fd >= 0;
+        if (!m_made) return;
+        struct stat now;
+        if (stat(path.c_str(), &now) == 0 && now.st_dev == m_stat.st_dev && now.st_ino == m_stat.st_ino &&
+            now.st_size == 0) {
+            int e = errno;
+            unlink(path.c_str());
+            errno = e;
+        }
+        m_made = false;
+    }
+
+private:
+    bool Lock(const std::string& path, const struct timespec& start)
+    {
+        for (;;) {
+            if (Flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_locked = true;
+                return true;
+            }
+            if (errno == EINTR) continue;
+            if (errno == ENOLCK) {
+                VTRACE(trace::Profile, "WritePrivateProfileString")
+                    .Str("file", path)
+                    .Str("warn", "the file system has no locks: written without one");
+                m_locked = false;
+                return true;
+            }
+            if (errno != EWOULDBLOCK) return false;
+            if (MillisecondsSince(start) >= kLockWaitMs) return false;  // errno is EWOULDBLOCK
+            struct timespec pause = {0, 10 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
     }
 
     int m_fd = -1;
+    struct stat m_stat = {};
+    bool m_made = false;
+    bool m_locked = false;
 };
 
 // New content goes to a temporary file in the profile's folder, named
@@ -377,7 +442,7 @@ void RemoveLeftTemporaries(const std::string& dir, const std::string& name)
         int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) continue;
         struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Flock(fd, LOCK_EX | LOCK_NB) == 0) {
             VTRACE(trace::Profile, "RemoveTemporary").Str("file", path);
             unlink(path.c_str());
         }
@@ -425,11 +490,27 @@ struct Temporary {
     }
 };
 
-// Content, flushed to disk with the mode, in a temporary file with a name.
-// Where the file system has unnamed temporary files (O_TMPFILE), the file
-// gets its name only once it is complete, so that a writer killed before
-// then leaves nothing. False with errno on failure, and nothing left.
-bool WriteTemporary(const std::string& dir, const std::string& name, const std::string& content, mode_t mode,
+// The owner, group and mode of the file that the new one replaces.
+struct Keep {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+};
+
+// Gives the new file the old one's owner and group where this user may
+// (root may; another user may keep a group of their own), then its mode.
+bool KeepOwnerAndMode(int fd, const Keep& keep)
+{
+    if (fchown(fd, keep.owner, keep.group) != 0) fchown(fd, static_cast<uid_t>(-1), keep.group);
+    return fchmod(fd, keep.mode) == 0;
+}
+
+// Content, flushed to disk with the old file's owner and mode, in a
+// temporary file with a name. Where the file system has unnamed temporary
+// files (O_TMPFILE), the file gets its name only once it is complete, so
+// that a writer killed before then leaves nothing. False with errno on
+// failure, and nothing left.
+bool WriteTemporary(const std::string& dir, const std::string& name, const std::string& content, const Keep& keep,
                     Temporary& tmp)
 {
     bool unnamed = false;
@@ -449,8 +530,8 @@ bool WriteTemporary(const std::string& dir, const std::string& name, const std::
     if (tmp.fd < 0) return false;
     // Held until the file has been renamed or removed: RemoveLeftTemporaries
     // leaves it alone meanwhile.
-    flock(tmp.fd, LOCK_EX);
-    if (!WriteAll(tmp.fd, content) || fchmod(tmp.fd, mode) != 0 || fsync(tmp.fd) != 0) {
+    Flock(tmp.fd, LOCK_EX);
+    if (!WriteAll(tmp.fd, content) || !KeepOwnerAndMode(tmp.fd, keep) || fsync(tmp.fd) != 0) {
         tmp.Discard();
         return false;
     }
@@ -469,7 +550,7 @@ bool WriteTemporary(const std::string& dir, const std::string& name, const std::
     g_noProcFd = true;
     close(tmp.fd);
     tmp.fd = -1;
-    return WriteTemporary(dir, name, content, mode, tmp);
+    return WriteTemporary(dir, name, content, keep, tmp);
 }
 
 // Replaces the file with content: a temporary file in the same folder,
@@ -477,10 +558,10 @@ bool WriteTemporary(const std::string& dir, const std::string& name, const std::
 // always either the old one or the new one. False with errno when it
 // cannot, and the old file as it was.
 bool ReplaceFile(const std::string& dir, const std::string& name, const std::string& path, const std::string& content,
-                 mode_t mode)
+                 const Keep& keep)
 {
     Temporary tmp;
-    if (!WriteTemporary(dir, name, content, mode, tmp)) return false;
+    if (!WriteTemporary(dir, name, content, keep, tmp)) return false;
     if (rename(tmp.path.c_str(), path.c_str()) != 0) {
         tmp.Discard();
         return false;
@@ -493,15 +574,62 @@ bool ReplaceFile(const std::string& dir, const std::string& name, const std::str
     return true;
 }
 
-// The file to write: a symbolic link is followed, so that the link stays.
-std::string WriteTarget(const std::string& path)
+// A file with more than one name (hard links) cannot be replaced without
+// splitting it in two: it is rewritten in place instead, under the write
+// lock. The space for a longer content is taken first, so that a full disk
+// fails the write before any byte of the file changes. (A writer killed
+// halfway through a rewrite in place can leave a mixed file: a risk that
+// only such a file runs.)
+bool RewriteInPlace(const std::string& path, const struct stat& locked, const std::string& content)
 {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved)) return resolved;
+    bool ok = fstat(fd, &st) == 0 && st.st_dev == locked.st_dev && st.st_ino == locked.st_ino;
+    if (!ok) errno = EBUSY;
+    off_t size = static_cast<off_t>(content.size());
+    if (ok && size > st.st_size && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0)
+        ok = errno == EOPNOTSUPP || errno == ENOSYS;
+    for (size_t done = 0; ok && done < content.size();) {
+        ssize_t n = pwrite(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
     }
-    return path;
+    ok = ok && ftruncate(fd, size) == 0 && fsync(fd) == 0;
+    int e = errno;
+    close(fd);
+    errno = e;
+    return ok;
+}
+
+// How many symbolic links a write follows from the profile's name to the
+// file, as the system follows them in a path.
+constexpr int kMaxLinks = 40;
+
+// The file to write: the profile's name, or where its symbolic links lead,
+// followed one by one (a relative link from its own folder), so that the
+// links stay and the file they lead to is written. A link that leads
+// nowhere leads to the file to make. False with errno (ELOOP) for links
+// that lead round in a circle.
+bool WriteTarget(const std::string& path, std::string& target)
+{
+    target = path;
+    for (int links = 0; links <= kMaxLinks; links++) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::vector<char> to(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        ssize_t n = readlink(target.c_str(), to.data(), to.size());
+        if (n < 0) return false;
+        if (static_cast<size_t>(n) >= to.size()) continue;  // it changed meanwhile: read it again
+        std::string next(to.data(), static_cast<size_t>(n));
+        size_t slash = target.rfind('/');
+        if (next.empty() || next.front() != '/') next = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + next;
+        target = next;
+    }
+    errno = ELOOP;
+    return false;
 }
 
 // The new content for one write. Returns false when nothing changes.
@@ -569,10 +697,8 @@ bool Edit(std::string& content, const char* section, const char* key, const char
 // bit is read-only, as one with the read-only attribute is on Windows, and
 // is not written even by root; nor is a file that this user may not write.
 // errno tells why not.
-bool MayReplace(const std::string& path)
+bool MayReplace(const std::string& path, const struct stat& st)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         errno = EACCES;
         return false;
@@ -580,28 +706,44 @@ bool MayReplace(const std::string& path)
     return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// One write under the folder's lock: read, edit, replace. 0, or the errno
-// of what failed.
-int WriteLocked(const std::string& path, const char* section, const char* key, const char* value)
+std::string FolderOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// One write under the file's lock: read, edit, replace. 0, or the errno of
+// what failed. The profile's own folder is made where missing; the folder
+// of a file that a link leads to is not.
+int WriteLocked(const std::string& profile, const char* section, const char* key, const char* value)
+{
+    if (!MakeFolders(FolderOf(profile))) return errno;
+    std::string path;
+    if (!WriteTarget(profile, path)) return errno;
+    std::string dir = FolderOf(path);
+    size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (!MakeFolders(dir)) return errno;
     WriteLock lock;
-    if (!lock.Acquire(dir, name)) return errno;
-    RemoveLeftTemporaries(dir, name);
+    if (!lock.Acquire(path)) return errno;
+    if (lock.locked()) RemoveLeftTemporaries(dir, name);
 
     std::string content;
-    bool exists;
-    if (!ReadWhole(path, content, exists)) return errno;
-    if (!Edit(content, section, key, value)) return 0;  // nothing to change
-    if (exists && !MayReplace(path)) return errno;
-
-    mode_t mode = 0666 & ~CurrentUmask();
-    struct stat st;
-    if (exists && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    return ReplaceFile(dir, name, path, content, mode) ? 0 : errno;
+    bool written = false;
+    if (ReadFrom(lock.fd(), content)) {
+        if (!Edit(content, section, key, value)) {
+            lock.Unmake(path);
+            return 0;  // nothing to change
+        }
+        const struct stat& st = lock.status();
+        if (lock.made() || MayReplace(path, st)) {
+            if (st.st_nlink > 1) written = RewriteInPlace(path, st, content);
+            else written = ReplaceFile(dir, name, path, content, Keep{st.st_uid, st.st_gid, st.st_mode & 07777});
+        }
+    }
+    if (written) return 0;
+    int e = errno;
+    lock.Unmake(path);
+    return e;
 }
 
 }  // namespace
@@ -710,10 +852,11 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     } else if (!section || !Writable(section, key, value)) {
         error = ERROR_INVALID_PARAMETER;
     } else {
-        std::string path = WriteTarget(ProfilePath(file));
-        int e = WriteLocked(path, section, key, value);
+        int e = WriteLocked(ProfilePath(file), section, key, value);
         ok = e == 0 ? TRUE : FALSE;
-        if (e != 0) error = kernel::ErrorFromErrno(e);
+        // A write makes a missing file: a file that is not found is a
+        // folder that is not there (a link's target's, say).
+        if (e != 0) error = e == ENOENT ? ERROR_PATH_NOT_FOUND : kernel::ErrorFromErrno(e);
     }
     if (!ok) SetLastError(error);
     VTRACE(trace::Profile, "WritePrivateProfileString")
@@ -727,3 +870,6 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 
 // SetProfileUnnamedTemporaries (kernel, test seam)
 void SetProfileUnnamedTemporaries(BOOL allow) { g_unnamedTemporaries = allow != FALSE; }
+
+// SetProfileLocksAvailable (kernel, test seam)
+void SetProfileLocksAvailable(BOOL available) { g_locksAvailable = available != FALSE; }

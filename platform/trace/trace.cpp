@@ -97,15 +97,15 @@ void SetSink(std::function<void(const std::string& line)> sink)
     out.sink = std::move(sink);
 }
 
-void SetFile(const char* path)
+bool SetFile(const char* path)
 {
     Output& out = Out();
     std::lock_guard<std::mutex> guard(out.lock);
     out.Close();
-    if (path && *path) {
-        out.file = fopen(path, "w");
-        out.owned = out.file != nullptr;
-    }
+    if (!path || !*path) return true;
+    out.file = fopen(path, "w");
+    out.owned = out.file != nullptr;
+    return out.owned;
 }
 
 void SetClock(uint32_t (*clock)()) { g_clock = clock ? clock : DefaultClock; }

@@ -46,8 +46,9 @@ uint32_t ParseChannels(std::string_view list);
 // finished line goes (an empty function restores the file or stderr).
 void SetChannels(uint32_t mask);
 void SetSink(std::function<void(const std::string& line)> sink);
-// Writes to a file from now on (NULL or "" for standard error).
-void SetFile(const char* path);
+// Writes to a file from now on (NULL or "" for standard error). False when
+// the file cannot be opened: the trace then goes to standard error.
+bool SetFile(const char* path);
 
 // The clock stamped into "t". The layer sets it to its own clock (the
 // headless backend's is virtual); the default counts from the first event.

@@ -62,8 +62,9 @@ std::string Complete(std::string path, const std::string& ext)
 }
 
 // The chooser's word for a choice that GetOpenFileName cannot return: the
-// completed path must fit the program's buffer (with its NUL), and a file
-// that must exist must exist.
+// completed path must fit the program's buffer (with its NUL), be one line
+// (a settings file holds no line break, nor does a Windows file name), and
+// a file that must exist must exist.
 std::string Accept(const std::string& chosen, const std::string& ext, DWORD maxFile, bool mustExist, std::string& problem)
 {
     problem.clear();
@@ -72,6 +73,11 @@ std::string Accept(const std::string& chosen, const std::string& ext, DWORD maxF
         return "";
     }
     std::string path = Complete(chosen, ext);
+    if (path.find_first_of("\r\n") != std::string::npos) {
+        problem = "The file's path has a line break in it, and a path here must be one line.\n\n"
+                  "Choose a file whose name and folders have none.";
+        return "";
+    }
     if (path.size() + 1 > maxFile) {
         problem = "The file's path is " + std::to_string(path.size()) + " bytes long, and a path of at most " +
                   std::to_string(maxFile - 1) + " bytes fits here.\n\nChoose a file whose path is shorter.";

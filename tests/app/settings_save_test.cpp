@@ -70,6 +70,7 @@ TEST(SettingsSave, AnOkWhoseWritesFailSaysSoOnceAndEndsWithStatus1)
         {Unwritable::ReadOnlyFile, "Access is denied."},
         {Unwritable::FolderInPlace, "Access is denied."},
         {Unwritable::FifoInPlace, "Access is denied."},
+        {Unwritable::LinkToMissingFolder, "The folder does not exist."},
     };
     for (size_t i = 0; i < std::size(rows); i++) {
         SCOPED_TRACE("row " + std::to_string(i) + ": " + vistrane_test::UnwritableName(rows[i].kind));

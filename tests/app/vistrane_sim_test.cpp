@@ -176,6 +176,7 @@ TEST_F(SimTest, ItsOwnErrorsGiveStatus2)
         {{"--input", "INPUT"}, "10 deactivate now\n", "input:1:"},
         {{"--input", "/nonexistent/input"}, "", "cannot be read"},
         {{"--gif", "/nonexistent/a.gif"}, "", "a.gif"},
+        {{"--trace", "/nonexistent/trace.json"}, "", "/nonexistent/trace.json: cannot be written"},
     };
     for (const Row& r : rows) {
         std::vector<std::string> args = r.args;

@@ -14,6 +14,7 @@
 # 3. A name that makes a path of 260 bytes or more is refused with a
 #    message over the chooser, which then comes back; cancelling it leaves
 #    the film as it was.
+# 4. So is a film whose name has a line break, picked in the chooser.
 set -euo pipefail
 vistrane=$(realpath "$1")
 kind=$2
@@ -148,4 +149,41 @@ finish
 [ "$rc" = 0 ] || fail "exit status after OK: $rc"
 [ "$(ini_get Film Name)" = "$film" ] || fail "after the refusal the settings' film is \"$(ini_get Film Name)\""
 
+# ---- 4. a name with a line break ----------------------------------------------------
+# A film whose name has a line break, beside the current one: the first
+# letters typed in the chooser complete to its name (GTK's location field
+# and FLTK's name field both complete a name that only one file starts
+# with), and OK takes it. The settings cannot hold it: the chooser refuses
+# it with a message and comes back, as for the long path.
+film=$work/films/sub/current.kfm
+broken=$work/films/sub/$'line\nbreak.kfm'
+echo film >"$broken"
+printf '[Film]\nName=%s\n' "$film" >"$ini"
+fresh "$work/trace4" /c
+open_chooser
+chooser_ready
+keys=(l i n Return)
+[ "$kind" = gtk ] && keys=(Down Return)
+xdotool key --delay 20 "${keys[@]}"
+refused4() { grep -q '"fn":"FltkChooserRefused"' "$work/trace4"; }
+wait_until refused4 || fail "the name with a line break was not refused"
+grep '"fn":"FltkChooserRefused"' "$work/trace4" | grep -q 'has a line break in it' ||
+  fail "the refusal: $(grep '"fn":"FltkChooserRefused"' "$work/trace4")"
+[ "$(jq -r 'select(.fn == "FltkChooserRefused") | .chosen' "$work/trace4")" = "$broken" ] ||
+  fail "the chooser gave \"$(jq -r 'select(.fn == "FltkChooserRefused") | .chosen' "$work/trace4")\", not the name with a line break"
+wait_until small_window || fail "no message over the chooser"
+pointer_over $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT / 2)) "$message"
+xdotool key Return
+wait_until chooser_back || fail "the chooser did not come back after the message"
+[ "$(choices)" = 0 ] || fail "the chooser returned: $(chosen)"
+chooser=$(xdotool search --onlyvisible --name '^Open$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$chooser" | sed 's/^/C_/')"
+pointer_over $((C_X + C_WIDTH / 2)) $((C_Y + C_HEIGHT / 2)) "$chooser"
+xdotool key Escape
+wait_until returned 1 || fail "Escape did not close the chooser"
+[ "$(choices)" = 1 ] && [ -z "$(chosen)" ] || fail "cancelling the chooser chose something"
+click 1
+finish
+[ "$rc" = 0 ] || fail "exit status after OK: $rc"
+[ "$(ini_get Film Name)" = "$film" ] || fail "after the refusal the settings' film is \"$(ini_get Film Name)\""
 echo "file chooser ($kind): all checks passed"

@@ -19,7 +19,7 @@ rm -f "$prefix.log"
 plain_files=$(cd "$prefix" && find . -type f | sort)
 
 # 1. The programs.
-for p in bin/vistrane bin/vistrane-sim bin/kfm libexec/xscreensaver/vistrane; do
+for p in bin/vistrane bin/vistrane-sim bin/vistrane-idle bin/kfm libexec/xscreensaver/vistrane; do
   [ -f "$prefix/$p" ] && [ -x "$prefix/$p" ] || fail "$p is not installed as a program"
 done
 "$prefix/libexec/xscreensaver/vistrane" --help | grep -q -- "--window-id" || fail "the installed screen saver does not run"
@@ -57,6 +57,23 @@ tryexec=$(sed -n 's/^TryExec=//p' "$saver")
 grep -qx "Exec=$prefix/bin/vistrane /c" "$config" || fail "vistrane-config.desktop: $(grep Exec= "$config")"
 grep -qx "TryExec=$prefix/bin/vistrane" "$config" || fail "vistrane-config.desktop: $(grep TryExec= "$config")"
 
+# The idle watcher's autostart entry (outside every autostart folder: it
+# starts nothing until the user's --enable copies it) and systemd user
+# unit, both naming the installed watcher; --enable and --disable.
+idle_entry=$prefix/share/vistrane/autostart/vistrane-idle.desktop
+[ -f "$idle_entry" ] || fail "no share/vistrane/autostart/vistrane-idle.desktop"
+validate "$idle_entry"
+grep -qx "Exec=$prefix/bin/vistrane-idle" "$idle_entry" || fail "vistrane-idle.desktop: $(grep Exec= "$idle_entry")"
+[ ! -e "$prefix/etc/xdg/autostart/vistrane-idle.desktop" ] || fail "an autostart entry for every user"
+unit=$prefix/lib/systemd/user/vistrane-idle.service
+[ -f "$unit" ] || fail "no lib/systemd/user/vistrane-idle.service"
+grep -qx "ExecStart=$prefix/bin/vistrane-idle" "$unit" || fail "vistrane-idle.service: $(grep ExecStart= "$unit")"
+grep -qx "WantedBy=graphical-session.target" "$unit" || fail "vistrane-idle.service is not bound to graphical-session.target"
+XDG_CONFIG_HOME=$prefix/config "$prefix/bin/vistrane-idle" --enable >/dev/null || fail "vistrane-idle --enable"
+cmp -s "$idle_entry" "$prefix/config/autostart/vistrane-idle.desktop" || fail "--enable did not copy the entry"
+XDG_CONFIG_HOME=$prefix/config "$prefix/bin/vistrane-idle" --disable >/dev/null || fail "vistrane-idle --disable"
+[ ! -e "$prefix/config/autostart/vistrane-idle.desktop" ] || fail "--disable left the entry"
+
 # 4. The icons.
 for size in 16 32 48 64 128; do
   png=$prefix/share/icons/hicolor/${size}x${size}/apps/vistrane.png
@@ -69,13 +86,13 @@ done
 
 # 5. The manual pages.
 man=$prefix/share/man
-for page in man1/vistrane.1 man1/vistrane-sim.1 man1/kfm.1 man5/kfm.5; do
+for page in man1/vistrane.1 man1/vistrane-sim.1 man1/vistrane-idle.1 man1/kfm.1 man5/kfm.5; do
   [ -f "$man/$page" ] || fail "no $page"
   warnings=$(groff -t -man -Tutf8 -ww -z "$man/$page" 2>&1)
   [ -z "$warnings" ] || fail "groff on $page: $warnings"
 done
 # mandoc's lint takes them without a warning (its date among them).
-for page in man1/vistrane.1 man1/vistrane-sim.1 man1/kfm.1 man5/kfm.5; do
+for page in man1/vistrane.1 man1/vistrane-sim.1 man1/vistrane-idle.1 man1/kfm.1 man5/kfm.5; do
   warnings=$(mandoc -T lint -W warning "$man/$page" 2>&1) || fail "mandoc -T lint on $page: $warnings"
   [ -z "$warnings" ] || fail "mandoc -T lint on $page: $warnings"
 done
@@ -86,6 +103,9 @@ lists() { text "$1" | grep -q -E -- "^ +([-a-zA-Z0-9]+, )*$2([ ,]|\$)"; }
 options_of() { "$@" 2>&1 | grep -o -E -- '--[a-z][a-z0-9-]*' | sort -u | grep -v -- '--help'; }
 for o in $(options_of "$prefix/bin/vistrane-sim" --help); do
   lists man1/vistrane-sim.1 "$o" || fail "vistrane-sim.1 does not describe $o"
+done
+for o in $(options_of "$prefix/bin/vistrane-idle" --help); do
+  lists man1/vistrane-idle.1 "$o" || fail "vistrane-idle.1 does not describe $o"
 done
 for o in $(options_of "$prefix/libexec/xscreensaver/vistrane" --help); do
   lists man1/vistrane.1 "$o" || fail "vistrane.1 does not describe $o"
@@ -105,13 +125,15 @@ done
 read -r _ _ date _ release _ <<<"$(sed -n 's/^\.TH //p' "$man/man1/vistrane.1" | tr -d '"')"
 [[ $release =~ ^[0-9]+\.[0-9]+$ ]] || fail "vistrane.1 gives no version: $(grep '^\.TH' "$man/man1/vistrane.1")"
 [ "$(date -d "$date" +%F 2>/dev/null)" = "$date" ] || fail "vistrane.1's date: $date"
-for page in man1/vistrane-sim.1 man1/kfm.1 man5/kfm.5; do
+for page in man1/vistrane-sim.1 man1/vistrane-idle.1 man1/kfm.1 man5/kfm.5; do
   grep -q "^\.TH [A-Z-]* [0-9] $date \"Vistrane $release\" " "$man/$page" ||
     fail "$page: $(grep '^\.TH' "$man/$page"), not $date and $release"
 done
 [ "$("$prefix/bin/kfm" --version)" = "kfm $release ($date)" ] || fail "kfm --version: $("$prefix/bin/kfm" --version)"
 [ "$("$prefix/bin/vistrane-sim" --version)" = "vistrane-sim $release ($date)" ] ||
   fail "vistrane-sim --version: $("$prefix/bin/vistrane-sim" --version)"
+[ "$("$prefix/bin/vistrane-idle" --version)" = "vistrane-idle $release ($date)" ] ||
+  fail "vistrane-idle --version: $("$prefix/bin/vistrane-idle" --version)"
 [ "$("$prefix/libexec/xscreensaver/vistrane" --version)" = "vistrane $release ($date)" ] ||
   fail "the daemon's screen saver --version: $("$prefix/libexec/xscreensaver/vistrane" --version)"
 
@@ -122,7 +144,7 @@ stripped=$prefix/stripped
 cmake --install "$build" --prefix "$stripped" --strip >"$prefix/strip.log" 2>&1 || { cat "$prefix/strip.log" >&2; fail "cmake --install --strip"; }
 rm -f "$prefix/strip.log"
 [ "$plain_files" = "$(cd "$stripped" && find . -type f | sort)" ] || fail "--strip installs other files than a plain install"
-for p in bin/vistrane bin/vistrane-sim bin/kfm libexec/xscreensaver/vistrane; do
+for p in bin/vistrane bin/vistrane-sim bin/vistrane-idle bin/kfm libexec/xscreensaver/vistrane; do
   readelf -S -W "$stripped/$p" | grep -q -E ' \.(symtab|debug_info) ' && fail "--strip left the symbols in $p"
   [ "$(stat -c %s "$stripped/$p")" -lt "$(stat -c %s "$prefix/$p")" ] || fail "$p is no smaller stripped"
   "$stripped/$p" --help >/dev/null 2>&1 || [ "$p" = bin/vistrane ] || fail "the stripped $p does not run"

@@ -117,9 +117,9 @@ TEST_F(FileDialogTest, GetOpenFileNameFields)
 }
 
 // The settings hold a path of at most 259 bytes (nMaxFile 260, as
-// CFileDialog gives): a longer choice is refused, in the chooser, with the
-// extension that completes it counted; so is a file that must exist and
-// does not. After a refusal the chooser takes the next answer.
+// CFileDialog gives), on one line: a longer choice is refused, in the
+// chooser, with the extension that completes it counted; so are a path with
+// a line break and a file that must exist and does not. After a refusal the chooser takes the next answer.
 TEST_F(FileDialogTest, ChoicesThatCannotBeTakenAreRefusedInTheChooser)
 {
     vistrane_test::TempDir dir;
@@ -144,6 +144,8 @@ TEST_F(FileDialogTest, ChoicesThatCannotBeTakenAreRefusedInTheChooser)
         /* 5 */ {existing, OFN_FILEMUSTEXIST, true, ""},
         /* 6 */ {dir.Path("missing.kfm"), OFN_FILEMUSTEXIST, false, "does not exist"},
         /* 7 */ {dir.Path("missing.kfm"), 0, true, ""},
+        /* 8 */ {"/films/two\nlines.kfm", 0, false, "has a line break in it"},
+        /* 9 */ {"/fil\rms/a.kfm", 0, false, "has a line break in it"},
     };
     for (size_t i = 0; i < std::size(rows); i++) {
         headless::Reset();

@@ -4,6 +4,7 @@
 // that cannot be carried out returns FALSE and leaves the file as it was;
 // a read-only file is not written by anyone.
 #include "platform/win.h"
+#include "platform/trace/trace.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unwritable_settings.h"
 
@@ -63,6 +64,7 @@ TEST(ProfileFaults, UnwritableFilesAndFoldersFailWithTheReasonAndKeepTheFile)
         {Unwritable::ReadOnlyFile, ERROR_ACCESS_DENIED},
         {Unwritable::FolderInPlace, ERROR_ACCESS_DENIED},
         {Unwritable::FifoInPlace, ERROR_ACCESS_DENIED},
+        {Unwritable::LinkToMissingFolder, ERROR_PATH_NOT_FOUND},
     };
     const std::string before = "; kept\n[Config]\nFast=0\n";
     for (size_t i = 0; i < std::size(rows); i++) {
@@ -120,48 +122,176 @@ TEST(ProfileFaults, AFileThisUserMayNotWriteIsNotReplaced)
     EXPECT_EQ(ReadFile(file), "[F]\nA=1\n");
 }
 
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+// Two writers race, each writing its own keys, round after round; each
+// row says who the second writer is and what it may do with the folder.
+// Every key written must be there after each round. Rounds whose writes
+// fail are counted as failures too: nothing may be lost or refused.
 TEST(ProfileFaults, TwoProcessesWritingDifferentKeysLoseNone)
+{
+    const struct {
+        const char* what;
+        bool asNobody;      // the second writer runs as nobody (needs root)
+        mode_t folderMode;  // the settings folder's mode
+    } rows[] = {
+        /* 0 */ {"one user", false, 0755},
+        // nobody may make files in the folder but not list it, so that the
+        // two could not meet on a lock of the folder
+        /* 1 */ {"root and nobody, who cannot read the folder", true, 0733},
+    };
+    const int kRounds = 200;
+    const int kKeys = 3;
+    for (size_t row = 0; row < std::size(rows); row++) {
+        SCOPED_TRACE(std::string("row ") + std::to_string(row) + ": " + rows[row].what);
+        if (rows[row].asNobody && geteuid() != 0) {
+            std::printf("row %zu skipped: needs root, to run a writer as nobody\n", row);
+            continue;
+        }
+        TempDir dir;
+        std::string folder = dir.Path("settings");
+        mkdir(folder.c_str(), 0755);
+        chmod(folder.c_str(), rows[row].folderMode);
+        std::string file = folder + "/t.INI";
+        int lost = 0;
+        for (int round = 0; round < kRounds && lost == 0; round++) {
+            WriteFile(file, "[S]\nkeep=1\n");
+            chmod(file.c_str(), 0666);
+            int go[2];
+            ASSERT_EQ(pipe(go), 0);
+            pid_t writers[2];
+            for (int w = 0; w < 2; w++) {
+                writers[w] = fork();
+                if (writers[w] == 0) {
+                    char c;
+                    close(go[1]);
+                    if (w == 1 && rows[row].asNobody && (setgid(kNogroup) != 0 || setuid(kNobody) != 0)) _exit(3);
+                    if (read(go[0], &c, 1) != 1) _exit(2);
+                    for (int k = 0; k < kKeys; k++) {
+                        std::string key = std::string(1, static_cast<char>('A' + w)) + std::to_string(k);
+                        if (!WritePrivateProfileString("S", key.c_str(), "1", file.c_str())) _exit(1);
+                    }
+                    _exit(0);
+                }
+            }
+            close(go[0]);
+            ASSERT_EQ(write(go[1], "gg", 2), 2);
+            close(go[1]);
+            for (pid_t pid : writers) {
+                int status = 0;
+                waitpid(pid, &status, 0);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    << "round " << round << ": a write failed (" << status << ")";
+            }
+            for (int w = 0; w < 2; w++)
+                for (int k = 0; k < kKeys; k++) {
+                    std::string key = std::string(1, static_cast<char>('A' + w)) + std::to_string(k);
+                    if (GetPrivateProfileInt("S", key.c_str(), 0, file.c_str()) != 0) continue;
+                    lost++;
+                    ADD_FAILURE() << "round " << round << ": key " << key << " lost; the file:\n" << ReadFile(file);
+                }
+        }
+        EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
+    }
+}
+
+// Root saving another user's settings leaves them that user's, with their
+// mode, so that the user's own next save works; a file with two names
+// stays one file under both, growing or shrinking, and fails whole on a
+// full disk.
+TEST(ProfileFaults, AWriteKeepsOwnerGroupModeAndHardLinks)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a file to another user";
+    TempDir dir;
+    chmod(dir.path().c_str(), 0777);
+    std::string file = dir.Path("t.INI");
+    WriteFile(file, "[F]\nA=1\n");
+    ASSERT_EQ(chown(file.c_str(), kNobody, kNogroup), 0);
+    chmod(file.c_str(), 0640);
+    ASSERT_TRUE(WritePrivateProfileString("F", "A", "2", file.c_str()));
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNogroup);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    int status = InChild([&] {
+        if (setgid(kNogroup) != 0 || setuid(kNobody) != 0) return 2;
+        return WritePrivateProfileString("F", "B", "3", file.c_str()) ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(file), "[F]\nA=2\nB=3\n");
+
+    // Two names of one file.
+    std::string other = dir.Path("other.INI");
+    ASSERT_EQ(link(file.c_str(), other.c_str()), 0);
+    struct stat before;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    const struct {
+        const char* key;
+        const char* value;  // nullptr removes
+        const char* expected;
+    } rows[] = {
+        /* 0 longer */ {"Name", "a film with a long name.kfm", "[F]\nA=2\nB=3\nName=a film with a long name.kfm\n"},
+        /* 1 shorter */ {"Name", nullptr, "[F]\nA=2\nB=3\n"},
+        /* 2 same size */ {"A", "7", "[F]\nA=7\nB=3\n"},
+    };
+    for (size_t i = 0; i < std::size(rows); i++) {
+        const std::string& via = i % 2 ? other : file;
+        ASSERT_TRUE(WritePrivateProfileString("F", rows[i].key, rows[i].value, via.c_str())) << "row " << i;
+        EXPECT_EQ(ReadFile(file), rows[i].expected) << "row " << i;
+        EXPECT_EQ(ReadFile(other), rows[i].expected) << "row " << i;
+        ASSERT_EQ(stat(other.c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, before.st_ino) << "row " << i;
+        EXPECT_EQ(st.st_nlink, 2u) << "row " << i;
+        EXPECT_EQ(st.st_uid, kNobody) << "row " << i;
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << "row " << i;
+    }
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"other.INI", "t.INI"}));
+
+    // On a full disk a longer content fails before a byte changes.
+    TempDir full;
+    UnwritableSettings u(full, Unwritable::FullDisk, "[F]\nA=1\n");
+    ASSERT_EQ(u.skip(), "");
+    std::string second = u.folder() + "/second.INI";
+    ASSERT_EQ(link(u.file().c_str(), second.c_str()), 0);
+    std::string longer(20000, 'x');
+    EXPECT_FALSE(WritePrivateProfileString("F", "Long", longer.c_str(), second.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_EQ(ReadFile(u.file()), "[F]\nA=1\n");
+    EXPECT_TRUE(WritePrivateProfileString("F", "A", "2", second.c_str()));
+    EXPECT_EQ(ReadFile(u.file()), "[F]\nA=2\n");
+}
+
+// Where the file system has no locks (flock fails with ENOLCK) a write
+// goes on without one, and the trace says so; a lock that another process
+// holds is then not waited for.
+TEST(ProfileFaults, WithoutLocksAWriteGoesOnUnlockedAndTheTraceSaysSo)
 {
     TempDir dir;
     std::string file = dir.Path("t.INI");
-    const int kRounds = 200;
-    const int kKeys = 3;
-    int lost = 0;
-    for (int round = 0; round < kRounds && lost == 0; round++) {
-        WriteFile(file, "[S]\nkeep=1\n");
-        int go[2];
-        ASSERT_EQ(pipe(go), 0);
-        pid_t writers[2];
-        for (int w = 0; w < 2; w++) {
-            writers[w] = fork();
-            if (writers[w] == 0) {
-                char c;
-                close(go[1]);
-                if (read(go[0], &c, 1) != 1) _exit(2);
-                for (int k = 0; k < kKeys; k++) {
-                    std::string key = std::string(1, static_cast<char>('A' + w)) + std::to_string(k);
-                    if (!WritePrivateProfileString("S", key.c_str(), "1", file.c_str())) _exit(1);
-                }
-                _exit(0);
-            }
-        }
-        close(go[0]);
-        ASSERT_EQ(write(go[1], "gg", 2), 2);
-        close(go[1]);
-        for (pid_t pid : writers) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": a write failed";
-        }
-        for (int w = 0; w < 2; w++)
-            for (int k = 0; k < kKeys; k++) {
-                std::string key = std::string(1, static_cast<char>('A' + w)) + std::to_string(k);
-                if (GetPrivateProfileInt("S", key.c_str(), 0, file.c_str()) != 0) continue;
-                lost++;
-                ADD_FAILURE() << "round " << round << ": key " << key << " lost; the file:\n" << ReadFile(file);
-            }
-    }
-    EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{});
+    WriteFile(file, "[F]\nA=1\n");
+    int held = open(file.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    std::vector<std::string> lines;
+    trace::SetSink([&](const std::string& l) { lines.push_back(l); });
+    trace::SetChannels(trace::Profile);
+    SetProfileLocksAvailable(FALSE);
+    bool changed = WritePrivateProfileString("F", "A", "2", file.c_str());
+    bool made = WritePrivateProfileString("G", "B", "3", dir.Path("new.INI").c_str());
+    SetProfileLocksAvailable(TRUE);
+    trace::SetChannels(0);
+    trace::SetSink(nullptr);
+    close(held);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(made);
+    EXPECT_EQ(ReadFile(file), "[F]\nA=2\n");
+    EXPECT_EQ(ReadFile(dir.Path("new.INI")), "[G]\nB=3\n");
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"new.INI", "t.INI"}));
+    int warned = 0;
+    for (const auto& l : lines)
+        if (l.find("\"warn\":\"the file system has no locks: written without one\"") != std::string::npos) warned++;
+    EXPECT_EQ(warned, 2) << lines.size() << " lines, the first: " << (lines.empty() ? "" : lines[0]);
 }
 
 TEST(ProfileFaults, AWriteThatCannotHaveTheLockWithinTwoSecondsFails)
@@ -169,9 +299,9 @@ TEST(ProfileFaults, AWriteThatCannotHaveTheLockWithinTwoSecondsFails)
     TempDir dir;
     std::string file = dir.Path("t.INI");
     WriteFile(file, "[F]\nA=1\n");
-    // Another writer holds the folder's lock (a lock of another open file
-    // is refused in this process too).
-    int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    // Another writer holds the file's lock (a lock of another open file
+    // description is refused in this process too).
+    int held = open(file.c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     EXPECT_FALSE(WritePrivateProfileString("F", "A", "2", file.c_str()));

@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,66 @@ TEST(Profile, WriteFollowsASymbolicLink)
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadFile(target), "[F]\nA=2\n");
+}
+
+// Every link on the way to the file stays a link, and the file at the end
+// is written: made where it is missing, as Windows makes a missing file,
+// but not in a folder that is missing.
+TEST(Profile, WritesThroughSymbolicLinksKeepEveryLink)
+{
+    struct Row {
+        std::vector<std::pair<const char*, const char*>> links;  // name in the folder, what it holds
+        const char* before;   // the file at the end of the links; nullptr: none
+        const char* target;   // where that file is, in the folder
+        BOOL result;
+        DWORD error;
+    };
+    const Row rows[] = {
+        /* 0 relative link */ {{{"t.INI", "real.INI"}}, "[F]\nA=1\n", "real.INI", TRUE, 0},
+        /* 1 chain, relative from each link's folder */
+        {{{"t.INI", "sub/one.INI"}, {"sub/one.INI", "../two.INI"}}, "[F]\nA=1\n", "two.INI", TRUE, 0},
+        /* 2 leading nowhere */ {{{"t.INI", "real.INI"}}, nullptr, "real.INI", TRUE, 0},
+        /* 3 nowhere, absolute */ {{{"t.INI", "@/sub/made.INI"}}, nullptr, "sub/made.INI", TRUE, 0},
+        /* 4 a link to a link to nowhere */ {{{"t.INI", "sub/one.INI"}, {"sub/one.INI", "new.INI"}}, nullptr, "sub/new.INI", TRUE, 0},
+        /* 5 into a missing folder */ {{{"t.INI", "gone/real.INI"}}, nullptr, "gone/real.INI", FALSE, ERROR_PATH_NOT_FOUND},
+        /* 6 round in a circle */ {{{"t.INI", "u.INI"}, {"u.INI", "t.INI"}}, nullptr, "never.INI", FALSE, ERROR_WRITE_FAULT},
+    };
+    for (size_t i = 0; i < std::size(rows); i++) {
+        const Row& r = rows[i];
+        TempDir dir;
+        mkdir(dir.Path("sub").c_str(), 0755);
+        for (const auto& [name, to] : r.links) {
+            std::string t = to[0] == '@' ? dir.path() + (to + 1) : to;
+            ASSERT_EQ(symlink(t.c_str(), dir.Path(name).c_str()), 0) << "row " << i;
+        }
+        if (r.before) WriteFile(dir.Path(r.target), r.before);
+        SetLastError(0);
+        EXPECT_EQ(WritePrivateProfileString("F", "A", "2", dir.Path("t.INI").c_str()), r.result) << "row " << i;
+        EXPECT_EQ(GetLastError(), r.error) << "row " << i;
+        for (const auto& [name, to] : r.links) {
+            struct stat st;
+            EXPECT_TRUE(lstat(dir.Path(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << "row " << i << ": " << name;
+        }
+        struct stat st;
+        if (r.result) {
+            EXPECT_EQ(ReadFile(dir.Path(r.target)), "[F]\nA=2\n") << "row " << i;
+            EXPECT_EQ(GetPrivateProfileInt("F", "A", 0, dir.Path("t.INI").c_str()), 2u) << "row " << i;
+        } else {
+            EXPECT_NE(lstat(dir.Path(r.target).c_str(), &st), 0) << "row " << i << ": " << r.target << " was made";
+        }
+        EXPECT_NE(stat(dir.Path("gone").c_str(), &st), 0) << "row " << i << ": a missing folder was made";
+    }
+}
+
+// A write that changes nothing, or fails, leaves no file behind where there
+// was none.
+TEST(Profile, AWriteThatChangesNothingMakesNoFile)
+{
+    TempDir dir;
+    std::string file = dir.Path("t.INI");
+    EXPECT_TRUE(WritePrivateProfileString("F", "A", nullptr, file.c_str()));
+    EXPECT_TRUE(WritePrivateProfileString("F", nullptr, nullptr, file.c_str()));
+    EXPECT_EQ(dir.List(), std::vector<std::string>{});
 }
 
 TEST(Profile, UnwritableFolderFailsAndKeepsTheFile)

@@ -1,6 +1,6 @@
 // Settings folders where a settings file cannot be written: the folder
 // read-only, the disk full, the file read-only, a folder or a FIFO in the
-// file's place. Each holds "vistrane.INI" (or what stands in its place) and
+// file's place, a symbolic link to a file in a folder that does not exist. Each holds "vistrane.INI" (or what stands in its place) and
 // says why it cannot be made when it cannot (the disk full needs root to
 // mount a small tmpfs; so does a read-only folder for root, who writes into
 // any folder whatever its mode).
@@ -18,7 +18,7 @@
 
 namespace vistrane_test {
 
-enum class Unwritable { ReadOnlyFolder, FullDisk, ReadOnlyFile, FolderInPlace, FifoInPlace };
+enum class Unwritable { ReadOnlyFolder, FullDisk, ReadOnlyFile, FolderInPlace, FifoInPlace, LinkToMissingFolder };
 
 inline const char* UnwritableName(Unwritable kind)
 {
@@ -28,6 +28,7 @@ inline const char* UnwritableName(Unwritable kind)
     case Unwritable::ReadOnlyFile: return "a read-only file (mode 0444)";
     case Unwritable::FolderInPlace: return "a folder in the file's place";
     case Unwritable::FifoInPlace: return "a FIFO in the file's place";
+    case Unwritable::LinkToMissingFolder: return "a symbolic link to a file in a missing folder";
     }
     return "?";
 }
@@ -77,6 +78,7 @@ public:
             break;
         case Unwritable::FolderInPlace: mkdir(m_file.c_str(), 0755); break;
         case Unwritable::FifoInPlace: mkfifo(m_file.c_str(), 0644); break;
+        case Unwritable::LinkToMissingFolder: symlink((m_folder + "/missing/real.INI").c_str(), m_file.c_str()); break;
         }
     }
     ~UnwritableSettings()
@@ -91,19 +93,21 @@ public:
     const std::string& skip() const { return m_skip; }
     const std::string& folder() const { return m_folder; }
     const std::string& file() const { return m_file; }
-    // What a reader finds in the file's place: its bytes, or "" for a folder
-    // or FIFO (which the caller checks is still there).
+    // What a reader finds in the file's place: its bytes, or "" for a folder,
+    // a FIFO or a link that leads nowhere (which the caller checks is still
+    // there).
     std::string Content() const
     {
         struct stat st;
         if (stat(m_file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
         return ReadFile(m_file);
     }
-    // The kind of what stands in the file's place (S_IFREG, S_IFDIR, ...).
+    // The kind of what stands in the file's place (S_IFREG, S_IFDIR,
+    // S_IFLNK, ...).
     mode_t Type() const
     {
         struct stat st;
-        return stat(m_file.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+        return lstat(m_file.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
     }
 
 private:

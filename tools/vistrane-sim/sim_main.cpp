@@ -14,8 +14,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -178,7 +180,8 @@ int main(int argc, char** argv)
     }
     SetModuleFileNameOverride(ProgramPath().c_str());
     if (o.windir) setenv("VISTRANE_WINDIR", o.windir->c_str(), 1);
-    if (o.traceFile) trace::SetFile(o.traceFile->c_str());
+    if (o.traceFile && !trace::SetFile(o.traceFile->c_str()))
+        return Fail(*o.traceFile + ": cannot be written: " + std::strerror(errno));
     if (o.channels) trace::SetChannels(trace::ParseChannels(*o.channels));
     else if (o.traceFile) trace::SetChannels(trace::All);
 

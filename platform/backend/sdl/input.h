@@ -1,0 +1,54 @@
+// The program's input from the SDL driver's windows (input.cpp): keys,
+// buttons and the pointer's movements handed to the layer, the pointer's
+// position and the first one, and the keyboard focus. Full screen only;
+// outside it the program gets no input and the pointer is the user's.
+#pragma once
+
+#include "platform/backend/sdl/layout.h"
+#include "platform/backend/sdl/x11_desktop.h"
+
+#include <SDL.h>
+
+namespace sdl {
+
+class Input {
+public:
+    Input(const Layout& layout, X11Desktop& desktop) : m_layout(layout), m_desktop(desktop) {}
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // At start, once the layout is read: the first position is the X
+    // server's pointer (X11, full screen), else the screen's centre.
+    void Start(bool fullScreen, bool x11);
+
+    // Where the pointer is, in the program's coordinates.
+    void Position(int& x, int& y);
+    // Whether Position tells where the pointer really is.
+    bool Known() const { return m_known; }
+    // Moves the pointer (full screen on X11) or notes the position as set.
+    void Warp(int x, int y);
+    // The pointer may have come, gone or moved unseen (a window event, a
+    // new layout): it is asked anew before its position is used.
+    void Stale() { m_stale = true; }
+
+    // One event of keyboard or mouse, on a window of ours at (ox, oy) of
+    // the program's coordinates (ours false: on none of ours).
+    void Take(const SDL_Event& e, bool ours, int ox, int oy);
+    // After a batch of events: the pointer's movement, the focus.
+    void AfterEvents();
+    // New windows have had no focus yet.
+    void WindowsMade() { m_focused = false; }
+
+private:
+    const Layout& m_layout;
+    X11Desktop& m_desktop;
+    bool m_fullScreen = true;
+    bool m_x11 = false;
+    int m_lastX = 0, m_lastY = 0;  // the pointer as last seen, in the program's coordinates
+    bool m_known = false;          // a position of the pointer has been seen
+    bool m_motion = false;         // X11: the pointer moved; it is asked once per batch
+    bool m_stale = true;           // X11: the server's pointer is to be asked before it is used
+    bool m_focused = false;        // a window of ours has the keyboard
+};
+
+}  // namespace sdl

@@ -1,0 +1,59 @@
+// Pictures in the SDL driver's windows (presenter.cpp): the program's
+// screen shown in its window (Presenter) and a cover's black
+// (CoverPicture). Only the rectangles given are copied and shown: on X11 by
+// the backend itself, without waiting for the server (x11_present.h); on
+// Wayland into a picture of our own (wayland_surface.h); elsewhere, and
+// where those cannot be used, into SDL's window surface.
+#pragma once
+
+#include "platform/backend/backend.h"
+#include "platform/backend/sdl/video_start.h"
+#include "platform/backend/sdl/wayland_surface.h"
+#include "platform/backend/sdl/x11_present.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+namespace sdl {
+
+class Presenter {
+public:
+    Presenter() = default;
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // Takes the program's window, just made.
+    void Open(SDL_Window* window, const Video& video);
+    // Before the window goes: nothing more is drawn into it.
+    void Stop();
+    // After it went: what it was drawn with goes too (a Wayland picture
+    // goes after its window).
+    void Close();
+
+    // Shows these rectangles of the screen's pixels (w × h, stride pixels a
+    // row), which lies at (x, y) of the window; the number of rectangles
+    // shown, or -1 when nothing could be shown.
+    int Present(const uint32_t* pixels, int stride, int w, int h, int x, int y, const backend::Rect* rects, int count);
+    // All of the window black.
+    void Clear();
+
+private:
+    SDL_Window* m_window = nullptr;
+    X11Present m_x11;                          // X11: drawn without SDL's window surface
+    std::unique_ptr<WaylandSurface> m_picture;  // Wayland: the window's pictures
+};
+
+// A cover's black: on Wayland a picture of our own in shared memory,
+// elsewhere SDL's window surface. Copies share the picture.
+class CoverPicture {
+public:
+    // Paints the window black, all of it (again after an exposure or a new
+    // size).
+    void Paint(SDL_Window* window, const Video& video);
+
+private:
+    std::shared_ptr<WaylandSurface> m_wayland;
+};
+
+}  // namespace sdl

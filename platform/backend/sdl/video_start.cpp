@@ -1,0 +1,102 @@
+// SDL's start for the SDL driver: hints, and the choice of video driver.
+#include "platform/backend/sdl/video_start.h"
+#include "platform/trace/trace.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace sdl {
+
+namespace {
+
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+std::string Quoted(const char* name) { return std::string(name) + "=\"" + std::getenv(name) + "\""; }
+
+// Why no driver that shows anything could start, from what SDL tries: X11
+// at $DISPLAY, then Wayland at $WAYLAND_DISPLAY.
+std::string NoDisplayReason()
+{
+    bool x = IsSet("DISPLAY"), wayland = IsSet("WAYLAND_DISPLAY");
+    if (!x && !wayland) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    std::string why = x ? "no X server answers at " + Quoted("DISPLAY") : "DISPLAY is not set";
+    why += wayland ? ", and no Wayland compositor at " + Quoted("WAYLAND_DISPLAY") : ", and WAYLAND_DISPLAY is not set";
+    return why;
+}
+
+// On X11 the window surface then goes to the X server directly, without
+// OpenGL. Elsewhere the surface needs SDL's accelerated path: on Wayland,
+// with the hint, there is no surface (and so no window and no input). The
+// hint is read when the first surface is made.
+void SetSurfaceHint(const Video& video)
+{
+    if (video.x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+}  // namespace
+
+bool StartVideo(Target target, Video& video, std::string& problem)
+{
+    video = {};
+    // Another program's window is an X window.
+    if (target == Target::Foreign) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // A screen saver must leave the system's own idle handling and display
+    // power saving alone; SDL would hold them off.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Signals are the layer's (they close the top-level window).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Wayland finds its socket in $XDG_RUNTIME_DIR (unless $WAYLAND_DISPLAY
+    // is a full path); without it SDL's Wayland driver cannot connect, and
+    // libwayland would say so on standard error: only X11 is tried then.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!asked && !IsSet("XDG_RUNTIME_DIR") && !(wayland && wayland[0] == '/')) {
+        if (!IsSet("DISPLAY")) {
+            VTRACE(trace::Window, "SDL_Init").Str("warn", "no display").Bool("result", false);
+            problem = NoDisplayReason();
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        VTRACE(trace::Window, "SDL_Init").Str("warn", SDL_GetError()).Bool("result", false);
+        problem = asked ? std::string("SDL cannot start: ") + SDL_GetError() : NoDisplayReason();
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a
+    // screen saver then has nothing to do (unless such a driver was asked
+    // for by name).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool shows = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    if (!shows && !(driver && asked && std::strcmp(asked, driver) == 0)) {
+        VTRACE(trace::Window, "SDL_Init").Str("driver", driver ? driver : "").Str("warn", "no display").Bool("result", false);
+        SDL_Quit();
+        problem = NoDisplayReason();
+        return false;
+    }
+    video.driver = driver ? driver : "";
+    video.x11 = video.driver == "x11";
+    video.wayland = video.driver == "wayland";
+    SetSurfaceHint(video);
+    return true;
+}
+
+bool RestartVideo(const Video& video)
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        VTRACE(trace::Window, "SDL_InitSubSystem").Str("warn", SDL_GetError()).Bool("result", false);
+        return false;
+    }
+    SetSurfaceHint(video);
+    return true;
+}
+
+}  // namespace sdl

@@ -1,0 +1,114 @@
+// Waiting and pacing for the SDL driver.
+#include "platform/backend/sdl/waiting.h"
+#include "platform/user/input.h"
+
+#include <algorithm>
+#include <poll.h>
+
+namespace sdl {
+
+namespace {
+
+// On X11 a wait lasts until its deadline (the next timer), or for ever
+// without one: a signal wakes it at once, as the layer's self-pipe is
+// watched beside the X connections, so the saver wakes only for its timer.
+// Elsewhere SDL's own wait does not see a signal, and waits are cut into
+// pieces of at most this.
+constexpr int kMaxWaitMs = 100;
+// SDL does some of its work as time passes (focus changes held back after a
+// change of video mode, for one), in its pump: it is pumped at least this
+// often while the loop turns, whether or not input came.
+constexpr int64_t kPumpEveryUs = 1000000;
+// The loop asks for input several times a turn; connections found quiet
+// this recently are not asked again (a system call each): input waits at
+// most this long longer to be seen, and never across a wait, which polls
+// them itself.
+constexpr int64_t kQuietUs = 1000;
+
+}  // namespace
+
+void Waiting::Start()
+{
+    m_start = std::chrono::steady_clock::now();
+    m_pumped = m_quietAt = 0;
+}
+
+int64_t Waiting::Now() const
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_start).count();
+}
+
+int Waiting::WaitMs(int64_t deadline, int64_t now) const
+{
+    bool bounded = !m_x11;
+    if (deadline < 0) return bounded ? kMaxWaitMs : -1;
+    int64_t ms = (deadline - now + 999) / 1000;
+    return static_cast<int>(std::clamp<int64_t>(ms, 0, bounded ? kMaxWaitMs : INT32_MAX));
+}
+
+// On X11 SDL's events are pumped only when something is there to take
+// (each pump reads every connection, several system calls); the wait
+// itself pumps before it sleeps.
+bool Waiting::InputDue() { return PumpDue() || InputWaiting(Now() - m_quietAt >= kQuietUs); }
+
+bool Waiting::PumpDue() const { return !m_x11 || !m_window.Connection().display || Now() - m_pumped >= kPumpEveryUs; }
+
+void Waiting::Taken() { m_pumped = m_quietAt = Now(); }
+
+// SDL's queue and what the X connections hold already, then, if asked,
+// whether any of them can be read: one system call.
+bool Waiting::InputWaiting(bool poll)
+{
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+    bool queued = FlushAndCheck(m_window.Connection());
+    queued = m_window.Foreign().FlushAndCheck() || queued;
+    queued = m_desktop.FlushAndCheck() || queued;
+    if (queued) return true;
+    if (!poll) return false;
+    pollfd fds[3];
+    nfds_t n = 0;
+    for (int fd : {m_window.Connection().fd, m_window.Foreign().Fd(), m_desktop.Fd()})
+        if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
+    if (::poll(fds, n, 0) != 0) return true;
+    m_quietAt = Now();
+    return false;
+}
+
+// On X11: poll on SDL's connection, ours to the other program's window and
+// the layer's signal pipe, after taking what is there already (there is
+// nothing when SDL's queue is empty and the connections hold nothing and
+// cannot be read); the input is taken after the poll only when it found
+// something. Elsewhere SDL's own wait, which a signal does not cut short.
+Waiting::Woke Waiting::Wait(int ms, SDL_Event& first)
+{
+    Woke woke;
+    // What can be read wakes the poll below at once.
+    if ((PumpDue() || InputWaiting(false)) && SDL_PollEvent(&first)) {
+        woke.event = woke.input = true;
+        return woke;
+    }
+    if (!m_x11) {
+        woke.event = woke.input = SDL_WaitEventTimeout(&first, ms) != 0;
+        return woke;
+    }
+    SdlConnection& sdl = m_window.Connection();
+    ForeignWindow& foreign = m_window.Foreign();
+    bool queued = FlushAndCheck(sdl);
+    queued = foreign.FlushAndCheck() || queued;
+    queued = m_desktop.FlushAndCheck() || queued;
+    pollfd fds[4];
+    nfds_t n = 0;
+    int signalFd = user::SignalFd();
+    if (signalFd >= 0) fds[n++] = {signalFd, POLLIN, 0};
+    if (sdl.fd >= 0) fds[n++] = {sdl.fd, POLLIN, 0};
+    if (foreign.Fd() >= 0) fds[n++] = {foreign.Fd(), POLLIN, 0};
+    if (m_desktop.Fd() >= 0) fds[n++] = {m_desktop.Fd(), POLLIN, 0};
+    int ready = poll(fds, n, queued ? 0 : ms);
+    woke.signalled = ready > 0 && signalFd >= 0 && (fds[0].revents & POLLIN);
+    if (woke.signalled) user::DrainSignalPipe();
+    woke.input = ready != 0 || queued;
+    if (!woke.input) m_quietAt = Now();
+    return woke;
+}
+
+}  // namespace sdl

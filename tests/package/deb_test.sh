@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package on this machine, as a user gets it:
-#   1. apt-get installs it (with what it depends on);
+#   1. apt-get installs it (with what it depends on), enabling nothing;
 #   2. dpkg -L lists every file that the package build's cmake --install put
 #      in place (the manual pages compressed), and nothing else but
 #      Debian's own documents; the programs are stripped, and their
@@ -9,7 +9,8 @@
 #      X server with --root and ends on SIGTERM; its options description
 #      is valid, and the installed program takes every option it passes;
 #      the desktop entries name the installed programs;
-#   4. apt-get remove --purge leaves none of its files and folders, and the
+#   4. apt-get remove --purge leaves none of its files and folders, nor any
+#      other trace of it (dpkg's records, the user unit's state), and the
 #      packages that the install brought in go again.
 # The machine is left as it was found: the package and what it brought in
 # are removed however the test ends. A run that was killed halfway is
@@ -40,6 +41,9 @@ apt() { DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=600 
 # Installed, or its configuration files left: anything dpkg still knows.
 status() { dpkg-query -W -f='${db:Status-Status}' vistrane 2>/dev/null || echo not-installed; }
 installed() { [ "$(status)" != not-installed ]; }
+# Whatever on the machine bears the program's name, outside the tests' own
+# folders: dpkg's records, the unit's state, links that enable it.
+traces() { find /etc /usr /var/lib/dpkg/info /var/lib/systemd -xdev -path '*vistrane*' 2>/dev/null | sort; }
 packages() { dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' | awk '$1 == "installed" { print $2 }' | sort; }
 
 # Removes the package and what its install brought in, as noted in the
@@ -67,6 +71,7 @@ installed && fail "vistrane is installed on this machine, not by this test: remo
 # ---- 1. apt-get install ------------------------------------------------------------
 mkdir -p "$mark"
 packages >"$work/before"
+traces >"$work/traces-before"
 # What of the package's paths is there before (folders such as /usr/bin):
 # the rest must go with it.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' | grep -v -x -e '' -e / | sort -u >"$work/paths"
@@ -75,6 +80,10 @@ apt install "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; f
 packages >"$work/after"
 comm -13 "$work/before" "$work/after" | grep -v -x -E 'vistrane(:[a-z0-9]+)?' >"$mark/brought" || true
 echo "installed; brought in: $(tr '\n' ' ' <"$mark/brought")"
+# Installing a screen saver starts nothing in anybody's session: the idle
+# watcher's user unit is not enabled for every user.
+enabled=$(find /etc/systemd/user -path '*vistrane*' 2>/dev/null || true)
+[ -z "$enabled" ] || fail "the install enabled: $enabled"
 
 # ---- 2. the files ------------------------------------------------------------------------
 dpkg -L vistrane | sort >"$work/listed"
@@ -168,6 +177,8 @@ rm -rf "$mark"
 [ "$(status)" = not-installed ] || fail "after the purge dpkg still knows vistrane: $(status)"
 left=$(comm -23 "$work/paths" "$work/there-before" | while read -r p; do [ -e "$p" ] || [ -L "$p" ] && echo "$p"; done || true)
 [ -z "$left" ] || fail "the purge left: $left"
+traces >"$work/traces-end"
+diff -u "$work/traces-before" "$work/traces-end" >&2 || fail "the purge left traces on the machine"
 packages >"$work/end"
 diff -u "$work/before" "$work/end" >&2 || fail "the machine's packages are not as they were before the install"
 echo "deb: installed, $(wc -l <"$work/listed-files") files, the screen saver ran, purged without a trace"

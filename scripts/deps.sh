@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with "test", testing)
+# Installs the Debian packages that building (and, with "test", testing;
+# "windows", the Windows build; "release", making the release files)
 # needs, when they are missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

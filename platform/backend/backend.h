@@ -32,7 +32,8 @@
 //
 //   font        FontUnits                        user/dialog.cpp
 //   dialogs     ShowDialog, ControlChanged,
-//               WaitDialogInput, HideDialog      user/dialog.cpp
+//               FocusChanged, WaitDialogInput,
+//               HideDialog                       user/dialog.cpp
 //   chooser     ChooseFile                       user/common_dialogs.cpp
 //
 // Dialog drivers hand the user's actions to the layer through
@@ -229,9 +230,13 @@ public:
     // Shows a modal dialog that the layer has made; false: it cannot be
     // shown (DialogBox then fails).
     virtual bool ShowDialog(const DialogView& view) = 0;
-    // A control of a shown dialog changed: check state, text, visibility or
-    // enabled state.
+    // A control of a shown dialog changed: check state, text, visibility,
+    // enabled state or tab stop.
     virtual void ControlChanged(HWND dialog, const DialogControl& control) = 0;
+    // The keyboard focus of a shown dialog went to this control (NULL:
+    // none). The layer keeps the focus and moves it (Tab, the arrows,
+    // clicks: user::DialogKey); the backend shows it.
+    virtual void FocusChanged(HWND dialog, HWND control) = 0;
     // Waits for the user's next action on the dialog, or until the deadline
     // (microseconds on Driver::NowMicros's clock, -1 none), and hands what
     // the user did to the layer (dialog_input.h). May return early.

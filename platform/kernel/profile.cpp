@@ -9,6 +9,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/trace/trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -574,13 +576,12 @@ bool ReplaceFile(const std::string& dir, const std::string& name, const std::str
     return true;
 }
 
-// A file with more than one name (hard links) cannot be replaced without
-// splitting it in two: it is rewritten in place instead, under the write
-// lock. The space for a longer content is taken first, so that a full disk
-// fails the write before any byte of the file changes. (A writer killed
-// halfway through a rewrite in place can leave a mixed file: a risk that
-// only such a file runs.)
-bool RewriteInPlace(const std::string& path, const struct stat& locked, const std::string& content)
+// Writes content over the file in place, from its first byte, and cuts it
+// to the new length. The space for a longer content is taken first, so that
+// a full disk fails the write before any byte of the file changes; a write
+// that fails halfway all the same puts the old content back. False with
+// errno when it cannot.
+bool CopyInPlace(const std::string& path, const struct stat& locked, const std::string& content, const std::string& old)
 {
     int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
@@ -590,18 +591,98 @@ bool RewriteInPlace(const std::string& path, const struct stat& locked, const st
     off_t size = static_cast<off_t>(content.size());
     if (ok && size > st.st_size && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0)
         ok = errno == EOPNOTSUPP || errno == ENOSYS;
-    for (size_t done = 0; ok && done < content.size();) {
-        ssize_t n = pwrite(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = ENOSPC;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
+    auto put = [fd](const std::string& bytes) {
+        for (size_t done = 0; done < bytes.size();) {
+            ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) errno = ENOSPC;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
+    };
+    if (ok && !put(content)) {
+        int e = errno;
+        put(old);
+        errno = e;
+        ok = false;
     }
-    ok = ok && ftruncate(fd, size) == 0 && fsync(fd) == 0;
     int e = errno;
     close(fd);
     errno = e;
     return ok;
+}
+
+// A rewrite in place keeps the new content whole beside the file while it
+// copies it, in ".NAME.redo-XXXXXX" (a temporary file renamed so once it is
+// whole and flushed), and removes it once the file is whole. A writer
+// killed halfway through the copy leaves it, and the next write copies it
+// into the file before anything else (RecoverRewrites).
+const char kRedoInfix[] = ".redo-";
+
+bool IsRedoOf(const std::string& entry, const std::string& name)
+{
+    std::string prefix = "." + name + kRedoInfix;
+    return entry.size() == prefix.size() + kTempSuffixLength && entry.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A file with more than one name (hard links) cannot be replaced without
+// splitting it in two: it is rewritten in place instead, under the write
+// lock, with the new content kept whole beside it until the copy is done.
+bool RewriteInPlace(const std::string& dir, const std::string& name, const std::string& path, const struct stat& locked,
+                    const std::string& content, const std::string& old)
+{
+    Temporary redo;
+    if (!WriteTemporary(dir, name, content, Keep{locked.st_uid, locked.st_gid, locked.st_mode & 07777}, redo)) return false;
+    std::string redoPath = redo.path;
+    redoPath.replace(redoPath.size() - kTempSuffixLength - (sizeof kTempInfix - 1), sizeof kTempInfix - 1, kRedoInfix);
+    if (rename(redo.path.c_str(), redoPath.c_str()) != 0) {
+        redo.Discard();
+        return false;
+    }
+    redo.path = redoPath;
+    bool ok = CopyInPlace(path, locked, content, old);
+    redo.Discard();
+    return ok;
+}
+
+// Finishes the rewrites in place of writers that were killed halfway: the
+// content that such a writer left whole beside the file goes into it (the
+// newest last, should there be several), and is removed. Only a write
+// through the same name finds it (this program writes its settings through
+// one name). A file that has only one name now was replaced since, by
+// another program: what was left for it is of no use any more, and goes.
+void RecoverRewrites(const std::string& dir, const std::string& name, const std::string& path, int fd,
+                     const struct stat& locked)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::pair<struct timespec, std::string>> left;
+    while (struct dirent* e = readdir(d)) {
+        if (!IsRedoOf(e->d_name, name)) continue;
+        struct stat st;
+        std::string entry = dir + "/" + e->d_name;
+        if (lstat(entry.c_str(), &st) == 0 && S_ISREG(st.st_mode)) left.emplace_back(st.st_mtim, entry);
+    }
+    closedir(d);
+    std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) {
+        return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec < b.first.tv_sec : a.first.tv_nsec < b.first.tv_nsec;
+    });
+    for (const auto& [when, entry] : left) {
+        int redo = open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (redo < 0) continue;
+        std::string content, old;
+        if (Flock(redo, LOCK_EX | LOCK_NB) == 0 && ReadFrom(redo, content) && lseek(fd, 0, SEEK_SET) == 0) {
+            if (locked.st_nlink < 2) {
+                unlink(entry.c_str());
+            } else if (ReadFrom(fd, old) && CopyInPlace(path, locked, content, old)) {
+                VTRACE(trace::Profile, "RecoverRewrite").Str("file", path).Str("from", entry);
+                unlink(entry.c_str());
+            }
+            lseek(fd, 0, SEEK_SET);
+        }
+        close(redo);
+    }
 }
 
 // How many symbolic links a write follows from the profile's name to the
@@ -725,18 +806,22 @@ int WriteLocked(const std::string& profile, const char* section, const char* key
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     WriteLock lock;
     if (!lock.Acquire(path)) return errno;
-    if (lock.locked()) RemoveLeftTemporaries(dir, name);
+    if (lock.locked()) {
+        RemoveLeftTemporaries(dir, name);
+        RecoverRewrites(dir, name, path, lock.fd(), lock.status());
+    }
 
     std::string content;
     bool written = false;
     if (ReadFrom(lock.fd(), content)) {
+        const std::string old = content;
         if (!Edit(content, section, key, value)) {
             lock.Unmake(path);
             return 0;  // nothing to change
         }
         const struct stat& st = lock.status();
         if (lock.made() || MayReplace(path, st)) {
-            if (st.st_nlink > 1) written = RewriteInPlace(path, st, content);
+            if (st.st_nlink > 1) written = RewriteInPlace(dir, name, path, st, content, old);
             else written = ReplaceFile(dir, name, path, content, Keep{st.st_uid, st.st_gid, st.st_mode & 07777});
         }
     }

@@ -51,34 +51,19 @@ bool HasCheck(DWORD kind)
            kind == BS_AUTO3STATE || kind == BS_AUTORADIOBUTTON;
 }
 
-// The group of a control: from the nearest sibling at or before it that
-// has WS_GROUP (else the first sibling) up to the next one that has it.
-std::vector<HWND> GroupOf(HWND control, HWND parent)
-{
-    std::vector<HWND> siblings = Children(parent);
-    size_t at = 0;
-    while (at < siblings.size() && siblings[at] != control) at++;
-    if (at == siblings.size()) return {};
-    size_t first = at;
-    while (first > 0 && !(FindWindow(siblings[first])->style & WS_GROUP)) first--;
-    size_t end = at + 1;
-    while (end < siblings.size() && !(FindWindow(siblings[end])->style & WS_GROUP)) end++;
-    return std::vector<HWND>(siblings.begin() + static_cast<ptrdiff_t>(first), siblings.begin() + static_cast<ptrdiff_t>(end));
-}
-
 // An auto radio button checks itself and clears the other auto radio
 // buttons of its group.
-void CheckAutoRadio(HWND hwnd, HWND parent)
+void CheckAutoRadio(HWND hwnd)
 {
-    for (HWND h : GroupOf(hwnd, parent)) {
+    for (HWND h : DialogGroup(hwnd)) {
         Window* w = FindWindow(h);
         if (w && IsClass(*w, "BUTTON") && ButtonKind(*w) == BS_AUTORADIOBUTTON)
             SendMessage(h, BM_SETCHECK, h == hwnd ? BST_CHECKED : BST_UNCHECKED, 0);
     }
 }
 
-// What a click does: auto buttons change their state, then every button
-// but a group box tells its parent.
+// What a click does: the button takes the dialog's focus, auto buttons
+// change their state, then every button but a group box tells its parent.
 void Click(HWND hwnd)
 {
     Window* w = FindWindow(hwnd);
@@ -86,11 +71,13 @@ void Click(HWND hwnd)
     DWORD kind = ButtonKind(*w);
     HWND parent = w->parent;
     int id = w->controlId;
+    if (kind == BS_GROUPBOX) return;
+    SetDialogFocus(parent, hwnd);
+    if (!(w = FindWindow(hwnd))) return;
     switch (kind) {
-    case BS_GROUPBOX: return;
     case BS_AUTOCHECKBOX: SendMessage(hwnd, BM_SETCHECK, w->check ? BST_UNCHECKED : BST_CHECKED, 0); break;
     case BS_AUTO3STATE: SendMessage(hwnd, BM_SETCHECK, static_cast<WPARAM>((w->check + 1) % 3), 0); break;
-    case BS_AUTORADIOBUTTON: CheckAutoRadio(hwnd, parent); break;
+    case BS_AUTORADIOBUTTON: CheckAutoRadio(hwnd); break;
     default: break;
     }
     if (FindWindow(hwnd)) SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
@@ -98,9 +85,13 @@ void Click(HWND hwnd)
 
 bool HasThirdState(DWORD kind) { return kind == BS_3STATE || kind == BS_AUTO3STATE; }
 
+bool IsRadio(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
+
 // Check states are 0 and 1, and 2 for a 3-state box. A button without a
 // third state takes any state above 1 as checked, so BM_GETCHECK gives it
-// back as 1; a 3-state box takes any state above 2 as 2.
+// back as 1; a 3-state box takes any state above 2 as 2. A radio button is
+// a tab stop while it is checked and none while it is not, so that Tab
+// comes into its group at the checked one.
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     Window* w = FindWindow(hwnd);
@@ -108,11 +99,15 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case BM_GETCHECK: return HasCheck(ButtonKind(*w)) ? w->check : 0;
     case BM_SETCHECK: {
-        if (!HasCheck(ButtonKind(*w))) return 0;
-        int most = HasThirdState(ButtonKind(*w)) ? 2 : 1;
+        DWORD kind = ButtonKind(*w);
+        if (!HasCheck(kind)) return 0;
+        int most = HasThirdState(kind) ? 2 : 1;
         int state = static_cast<int>(std::min<WPARAM>(wParam, static_cast<WPARAM>(most)));
-        if (state != w->check) {
+        DWORD style = w->style;
+        if (IsRadio(kind)) style = state ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+        if (state != w->check || style != w->style) {
             w->check = state;
+            w->style = style;
             ControlChanged(hwnd);
         }
         return 0;

@@ -193,13 +193,14 @@ BOOL GetCursorPos(LPPOINT point)
 
 // SetCursorPos (user)
 // The cursor goes to the nearest point of a monitor: with monitors beside
-// the screen, positions beyond its edges are theirs.
+// the screen, positions beyond its edges are theirs. It makes a mouse
+// move, to where the cursor already is as well.
 BOOL SetCursorPos(int x, int y)
 {
     VTRACE(trace::Cursor, "SetCursorPos").Int("x", x).Int("y", y);
     int cx = x, cy = y;
     user::ClampToDesktop(cx, cy);
     backend::Get().WarpCursor(cx, cy);
-    user::InputMouseMove(cx, cy);
+    user::InputMouseMove(cx, cy, true);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 // dialog class's procedure, dialog units (user).
 #include "platform/gdi/screen.h"
 #include "platform/trace/trace.h"
+#include "platform/user/dialog_input.h"
 #include "platform/user/internal.h"
 
 #include <map>
@@ -16,8 +17,8 @@ struct Dialog {
     int cx = 0;  // base units: the font's average character width and height
     int cy = 0;
     int defId = 0;  // the default push button, 0 for none
-    bool focusFirst = true;  // WM_INITDIALOG asked for the focus on the first tab stop
-    bool shown = false;      // the dialog backend shows it
+    HWND focus = nullptr;  // the control with the keyboard focus
+    bool shown = false;    // the dialog backend shows it
     bool ended = false;
     int result = 0;
 };
@@ -71,8 +72,8 @@ backend::DialogView MakeView(HWND hwnd, const Dialog& d)
         v.pointSize = d.from->pointSize;
     }
     for (HWND child : Children(hwnd)) {
+        if (child == d.focus) v.focus = static_cast<int>(v.controls.size());
         v.controls.push_back(DescribeControl(child));
-        if (v.focus < 0 && d.focusFirst && v.controls.back().tabStop) v.focus = static_cast<int>(v.controls.size()) - 1;
     }
     return v;
 }
@@ -149,18 +150,12 @@ HWND CreateFromTemplate(HINSTANCE hInstance, const DialogTemplate* t, HWND paren
         if (!d.defId && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && FindWindow(control)->cls == SystemClass("BUTTON"))
             d.defId = item.id;
     }
-    // From here on the dialog's procedure takes part.
+    // From here on the dialog's procedure takes part. WM_INITDIALOG
+    // answered TRUE gives the focus to the first tab stop as the
+    // procedure left them (the checked radio button of a group).
     d.proc = proc;
-    HWND first = nullptr;
-    for (HWND child : Children(hwnd)) {
-        backend::DialogControl c = DescribeControl(child);
-        if (c.tabStop) {
-            first = child;
-            break;
-        }
-    }
-    LRESULT focus = SendMessage(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
-    if (Dialog* still = FindDialog(hwnd)) still->focusFirst = focus != 0;
+    LRESULT focus = SendMessage(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(NextTabItem(hwnd, nullptr, false)), param);
+    if (focus && FindDialog(hwnd)) SetDialogFocus(hwnd, NextTabItem(hwnd, nullptr, false));
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -173,6 +168,43 @@ void ControlChanged(HWND control)
     Dialog* d = FindDialog(w->parent);
     if (!d || !d->shown) return;
     if (backend::DialogDriver* driver = backend::GetDialogDriver()) driver->ControlChanged(w->parent, DescribeControl(control));
+}
+
+void SetDialogFocus(HWND dialog, HWND control)
+{
+    Dialog* d = FindDialog(dialog);
+    if (!d || d->focus == control) return;
+    d->focus = control;
+    VTRACE(trace::Dialog, "DialogFocus").UInt("hwnd", WindowId(dialog)).Int("id", control ? GetDlgCtrlID(control) : 0);
+    if (d->shown)
+        if (backend::DialogDriver* driver = backend::GetDialogDriver()) driver->FocusChanged(dialog, control);
+}
+
+HWND DialogFocus(HWND dialog)
+{
+    Dialog* d = FindDialog(dialog);
+    return d && FindWindow(d->focus) ? d->focus : nullptr;
+}
+
+// A push button that WM_NEXTDLGCTL gives the focus becomes the default one
+// (BS_DEFPUSHBUTTON: Return presses it while it has the focus) and the
+// others plain ones; another control leaves them as they are. DM_GETDEFID
+// keeps giving the dialog's own default.
+void DefaultFollowsFocus(HWND dialog, HWND to)
+{
+    auto pushButton = [](const Window* w) {
+        DWORD kind = w ? w->style & BS_TYPEMASK : 0;
+        return w && w->cls == SystemClass("BUTTON") && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
+    };
+    if (!pushButton(FindWindow(to))) return;
+    for (HWND child : Children(dialog)) {
+        Window* c = FindWindow(child);
+        if (!pushButton(c)) continue;
+        DWORD kind = child == to ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if ((c->style & BS_TYPEMASK) == kind) continue;
+        c->style = (c->style & ~BS_TYPEMASK) | kind;
+        ControlChanged(child);
+    }
 }
 
 void ResetDialogs() { Dialogs().clear(); }
@@ -295,6 +327,13 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     case DM_SETDEFID:
         if (d) d->defId = static_cast<int>(wParam);
         return TRUE;
+    case WM_NEXTDLGCTL: {
+        HWND to = lParam ? reinterpret_cast<HWND>(wParam) : user::NextTabItem(dialog, user::DialogFocus(dialog), wParam != 0);
+        if (!to || GetParent(to) != dialog) return 0;
+        user::SetDialogFocus(dialog, to);
+        user::DefaultFollowsFocus(dialog, to);
+        return 0;
+    }
     case WM_NCDESTROY: {
         LRESULT r = DefWindowProc(dialog, msg, wParam, lParam);
         if (d) {

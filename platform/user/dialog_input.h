@@ -17,11 +17,28 @@ bool DialogClick(HWND dialog, int id);
 // The user changed the text of edit id (WM_SETTEXT, EN_CHANGE). False
 // when it is no visible, enabled edit.
 bool DialogTyped(HWND dialog, int id, const char* text);
-// A key the dialog itself handles: VK_ESCAPE is the Cancel button
-// (WM_COMMAND IDCANCEL), VK_RETURN the default push button (IDOK when the
-// dialog has none), whatever has the focus; nothing when that button is
-// disabled. False for other keys.
-bool DialogKey(HWND dialog, int vk);
+// A key of the dialog's keyboard, as Windows' dialog manager takes it
+// (shift: Shift is held):
+//   VK_ESCAPE  the Cancel button (WM_COMMAND IDCANCEL), whatever has the
+//              focus; nothing when that button is disabled;
+//   VK_RETURN  the push button that has the focus, when Tab or an arrow
+//              made it the default one (WM_NEXTDLGCTL), else the dialog's
+//              default push button (IDOK when the dialog has none);
+//              nothing when that button is disabled;
+//   VK_TAB     the focus to the next tab stop (with Shift, the previous),
+//              round the end; a group of radio buttons is a tab stop at its
+//              checked one;
+//   arrows     Right and Down: the focus to the next visible, enabled
+//              control of the focus's group, round the group (Left and Up:
+//              the previous); an auto radio button that the focus reaches
+//              is checked, as by a click; an edit keeps its arrows;
+//   VK_SPACE   a click on the button that has the focus.
+// False for other keys.
+bool DialogKey(HWND dialog, int vk, bool shift = false);
+// The control that has the dialog's keyboard focus, NULL for none: the
+// first tab stop when the dialog opens (if WM_INITDIALOG answered TRUE),
+// then where the keys and clicks take it.
+HWND DialogFocus(HWND dialog);
 // The window's close button: WM_SYSCOMMAND SC_CLOSE, which the dialog
 // takes as Cancel.
 void DialogClose(HWND dialog);

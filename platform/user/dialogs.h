@@ -64,6 +64,9 @@ constexpr DWORD SS_TYPEMASK = 0x000F;
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT BM_CLICK = 0x00F5;
+// Moves the dialog's focus: lParam TRUE, to the control wParam; FALSE, to
+// the next tab stop (wParam nonzero: the previous one).
+constexpr UINT WM_NEXTDLGCTL = 0x0028;
 constexpr UINT DM_GETDEFID = WM_USER + 0;
 constexpr UINT DM_SETDEFID = WM_USER + 1;
 // DM_GETDEFID's answer: the default button's id in the low word.
@@ -97,8 +100,8 @@ int DialogBoxIndirectParam(HINSTANCE hInstance, const DialogTemplate* dialogTemp
 BOOL EndDialog(HWND dialog, int result);
 // The dialog class's procedure: the dialog's DLGPROC first, then WM_CLOSE
 // as the Cancel button (WM_COMMAND IDCANCEL, unless that button is
-// disabled), DM_GETDEFID with the default push button, the rest as
-// DefWindowProc.
+// disabled), DM_GETDEFID with the default push button, WM_NEXTDLGCTL, the
+// rest as DefWindowProc.
 LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // Dialog units to pixels with the dialog's font: x × cx / 4, y × cy / 8,
 // rounded.

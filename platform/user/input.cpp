@@ -42,6 +42,10 @@ BYTE g_keys[256];
 int g_lastX = -1, g_lastY = -1;  // where the last queued mouse move took the cursor
 bool g_haveLast = false;
 bool g_endRequested = false;
+// Alt went down as a system key and no other system key has gone down or
+// up since: only then is its release WM_SYSKEYUP (the release that opens
+// a menu); after Alt+x it is WM_KEYUP.
+bool g_altAlone = false;
 std::atomic<int> g_signals{0};
 int g_wakeRead = -1, g_wakeWrite = -1;  // the signals' self-pipe
 
@@ -88,11 +92,20 @@ bool IsDoubleClick(HWND target, const Event& e)
            std::abs(e.x - g_lastDown.x) <= kDoubleClickSlop && std::abs(e.y - g_lastDown.y) <= kDoubleClickSlop;
 }
 
-// Alt makes system keys, unless Ctrl is down too; F10 always does.
+// Alt makes system keys, unless Ctrl is down too; F10 always does. Alt's
+// own release is one only while it went alone (g_altAlone).
 bool IsSystemKey(const Event& e)
 {
+    if (e.vk == VK_MENU && !e.down) return KeyDown(VK_MENU) && g_altAlone;
     bool alt = KeyDown(VK_MENU) || (e.vk == VK_MENU && e.down);
     return e.vk == VK_F10 || (alt && !KeyDown(VK_CONTROL));
+}
+
+// After a key message has been taken from the queue.
+void NoteSystemKey(const Event& e, bool sys)
+{
+    if (e.vk == VK_MENU) g_altAlone = e.down && sys;
+    else if (sys) g_altAlone = false;
 }
 
 bool InRange(UINT message, UINT min, UINT max) { return (min == 0 && max == 0) || (message >= min && message <= max); }
@@ -133,10 +146,10 @@ void ApplyScreenSize(int width, int height)
 
 }  // namespace
 
-void InputMouseMove(int x, int y)
+void InputMouseMove(int x, int y, bool inPlace)
 {
     ClampToDesktop(x, y);
-    if (g_haveLast && x == g_lastX && y == g_lastY) return;
+    if (!inPlace && g_haveLast && x == g_lastX && y == g_lastY) return;
     SetLastCursorPos(x, y);
     Event e{Event::Kind::Move};
     e.x = x;
@@ -211,12 +224,13 @@ bool TakeInput(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
         }
         if (e.kind == Event::Kind::Key) {
             HWND target = GetFocus();
+            bool sys = IsSystemKey(e);
             if (!target) {
                 q.pop_front();
+                NoteSystemKey(e, sys);
                 SetKey(e.vk, e.down);
                 continue;
             }
-            bool sys = IsSystemKey(e);
             UINT message = e.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
             if ((filter && target != filter) || !InRange(message, min, max)) return false;
             bool alt = e.vk == VK_MENU ? e.down : KeyDown(VK_MENU);  // Alt held as the key goes
@@ -231,6 +245,7 @@ bool TakeInput(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
             msg->pt = {static_cast<int16_t>(cx), static_cast<int16_t>(cy)};
             if (!remove) return true;
             q.pop_front();
+            NoteSystemKey(e, sys);
             SetKey(e.vk, e.down);
             return true;
         }
@@ -336,6 +351,7 @@ void ResetInput()
     g_haveLast = false;
     g_lastX = g_lastY = -1;
     g_endRequested = false;
+    g_altAlone = false;
     g_lastDown = {};
     g_signals.store(0);
 }

@@ -13,8 +13,9 @@ namespace user {
 enum class Button { Left, Right, Middle };
 
 // The cursor moved to (x, y) (clamped to the monitors). A move to where
-// the layer already has the cursor makes nothing.
-void InputMouseMove(int x, int y);
+// the layer already has the cursor makes nothing, unless inPlace says it
+// does (SetCursorPos's move).
+void InputMouseMove(int x, int y, bool inPlace = false);
 // A key went down (repeat: it was down already) or up; vk is a Windows
 // virtual-key code, scan the hardware scan code (0 when unknown).
 void InputKey(int vk, bool down, bool repeat = false, int scan = 0);

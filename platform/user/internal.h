@@ -151,7 +151,27 @@ backend::DialogControl DescribeControl(HWND control);
 // A control's state changed: the dialog backend hears of it while the
 // dialog shows.
 void ControlChanged(HWND control);
+// Gives the keyboard focus of the dialog to one of its controls (NULL:
+// none); the dialog backend hears of it while the dialog shows. The focus
+// itself: DialogFocus (dialog_input.h).
+void SetDialogFocus(HWND dialog, HWND control);
+// Tab or an arrow gave a control the focus (WM_NEXTDLGCTL): a push button
+// becomes the default one while it has it.
+void DefaultFollowsFocus(HWND dialog, HWND to);
 void ResetDialogs();
+
+// ---- the keyboard's order (dialog_items.cpp) ----------------------------------
+
+// The group of a control: from the nearest sibling at or before it that
+// has WS_GROUP (else the first sibling) up to the next one that has it.
+std::vector<HWND> DialogGroup(HWND control);
+// The next tab stop (WS_TABSTOP, visible and enabled) of the dialog after
+// `from`, or before it, round the end; from NULL, the first (or the last).
+// `from` itself when it is the only one; NULL when there is none.
+HWND NextTabItem(HWND dialog, HWND from, bool previous);
+// The next visible, enabled control of from's group after it, or before
+// it, round the group's ends; `from` itself when there is no other.
+HWND NextGroupItem(HWND from, bool previous);
 
 // ---- names (message_names.cpp) ----------------------------------------------
 

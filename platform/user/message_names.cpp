@@ -29,7 +29,7 @@ std::string MessageName(UINT msg)
         {WM_QUERYNEWPALETTE, "WM_QUERYNEWPALETTE"}, {WM_PALETTECHANGED, "WM_PALETTECHANGED"},
         {WM_ENABLE, "WM_ENABLE"}, {WM_SETTEXT, "WM_SETTEXT"}, {WM_GETTEXT, "WM_GETTEXT"},
         {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"}, {BM_GETCHECK, "BM_GETCHECK"}, {BM_SETCHECK, "BM_SETCHECK"},
-        {BM_CLICK, "BM_CLICK"},
+        {BM_CLICK, "BM_CLICK"}, {WM_NEXTDLGCTL, "WM_NEXTDLGCTL"},
     };
     for (const Name& n : kNames)
         if (n.msg == msg) return n.name;

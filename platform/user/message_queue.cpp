@@ -45,7 +45,19 @@ bool TakePosted(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
     return false;
 }
 
-// Posted messages, then input, then WM_QUIT, then timers: the order in
+// WM_QUIT, once PostQuitMessage has asked for it.
+bool TakeQuit(MSG* msg, UINT min, UINT max, bool remove)
+{
+    if (!g_quit || !InRange(WM_QUIT, min, max)) return false;
+    *msg = MSG{};
+    msg->message = WM_QUIT;
+    msg->wParam = static_cast<WPARAM>(g_quitCode);
+    Stamp(msg);
+    if (remove) g_quit = false;
+    return true;
+}
+
+// Posted messages, then WM_QUIT, then input, then timers: the order in
 // which Windows hands them out.
 bool Retrieve(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
 {
@@ -54,16 +66,11 @@ bool Retrieve(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
     backend::Get().PollInput();
     CheckSignals();
     if (TakePosted(msg, filter, min, max, remove)) return true;
+    if (TakeQuit(msg, min, max, remove)) return true;
     if (TakeInput(msg, filter, min, max, remove)) return true;
-    if (TakePosted(msg, filter, min, max, remove)) return true;  // sent messages may have posted some
-    if (g_quit && InRange(WM_QUIT, min, max)) {
-        *msg = MSG{};
-        msg->message = WM_QUIT;
-        msg->wParam = static_cast<WPARAM>(g_quitCode);
-        Stamp(msg);
-        if (remove) g_quit = false;
-        return true;
-    }
+    // What the input's messages sent may have posted or quit.
+    if (TakePosted(msg, filter, min, max, remove)) return true;
+    if (TakeQuit(msg, min, max, remove)) return true;
     return TakeTimer(msg, filter, min, max, remove);
 }
 
@@ -157,7 +164,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 // PostQuitMessage (user)
-// The quit message comes once no posted message or input is left.
+// The quit message comes once no posted message is left, before input.
 void PostQuitMessage(int exitCode)
 {
     VTRACE(trace::Msg, "PostQuitMessage").Int("code", exitCode);

@@ -39,7 +39,9 @@ Timer* Find(HWND hwnd, UINT id)
 }
 
 // A timer that falls due while its WM_TIMER is still pending makes no
-// second one; missed periods are dropped, not caught up.
+// second one; missed periods are dropped, not caught up. The timer keeps
+// its grid: the next tick is due at the first multiple of the period
+// (counted from SetTimer) after now, however late this one came.
 void MarkDue(int64_t now)
 {
     for (Timer& t : Timers()) {
@@ -48,7 +50,7 @@ void MarkDue(int64_t now)
             VTRACE(trace::Timer, "Due").UInt("hwnd", WindowId(t.hwnd)).UInt("id", t.id);
         }
         t.pending = true;
-        t.due = t.due + t.period > now ? t.due + t.period : now + t.period;
+        t.due += ((now - t.due) / t.period + 1) * t.period;
     }
 }
 

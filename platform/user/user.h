@@ -283,7 +283,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Calls the window's procedure at once; 0 for a window that does not exist.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
-// Retrieves, in this order: posted messages, input, WM_QUIT, WM_TIMER.
+// Retrieves, in this order: posted messages, WM_QUIT, input, WM_TIMER.
 // Waits (presenting the screen first) when there is nothing. Returns FALSE
 // for WM_QUIT.
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);

@@ -119,6 +119,24 @@ void Remove(HWND hwnd)
     Windows().erase(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)));
 }
 
+// A window whose creation failed, and the children it made meanwhile:
+// WM_NCDESTROY alone, no WM_DESTROY, as it never was a window.
+void DestroyUncreated(HWND hwnd)
+{
+    std::vector<HWND> children;
+    for (auto& [id, w] : Windows())
+        if (w->parent == hwnd && !w->destroying) children.push_back(w->hwnd);
+    for (HWND child : children) {
+        Window* c = FindWindow(child);
+        if (!c || c->destroying) continue;
+        c->destroying = true;
+        c->visible = false;
+        DestroyUncreated(child);
+    }
+    SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+    Remove(hwnd);
+}
+
 // WM_DESTROY, the children, WM_NCDESTROY.
 void DestroyTree(HWND hwnd)
 {
@@ -256,8 +274,8 @@ using user::WindowId;
 
 // CreateWindowEx (user)
 // A child's position is relative to its parent. Creation stops, with NULL,
-// when WM_NCCREATE returns FALSE (WM_NCDESTROY follows) or WM_CREATE
-// returns -1 (the window is destroyed).
+// when WM_NCCREATE returns FALSE or WM_CREATE returns -1: WM_NCDESTROY
+// follows, without WM_DESTROY (and so for the children made meanwhile).
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE hInstance, LPVOID param)
 {
@@ -304,20 +322,17 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         user::Remove(hwnd);
         return traceResult(nullptr);
     }
-    if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
-        if (FindWindow(hwnd)) {
-            FindWindow(hwnd)->destroying = true;
-            SendMessage(hwnd, WM_NCDESTROY, 0, 0);
-            user::Remove(hwnd);
+    auto failed = [&]() {
+        if (Window* dead = FindWindow(hwnd); dead && !dead->destroying) {
+            dead->destroying = true;
+            user::DestroyUncreated(hwnd);
         }
         return traceResult(nullptr);
-    }
+    };
+    if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) return failed();
     if (FindWindow(hwnd)) SendMessage(hwnd, WM_NCCALCSIZE, FALSE, 0);
     if (!FindWindow(hwnd)) return traceResult(nullptr);
-    if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        DestroyWindow(hwnd);
-        return traceResult(nullptr);
-    }
+    if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) return failed();
     if (FindWindow(hwnd)) SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
     if (FindWindow(hwnd)) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     Window* made = FindWindow(hwnd);

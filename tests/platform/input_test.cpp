@@ -35,7 +35,7 @@ TEST_F(InputTest, EachKindOfInputInWindowsOrder)
         {"key", [] { headless::Key(0, "a", true); headless::Key(0, "a", false); },
          {W(WM_KEYDOWN, 'A'), W(WM_CHAR, 'a'), W(WM_KEYUP, 'A')}},
         {"Alt+x", [] { headless::Key(0, VK_MENU, true); headless::Key(0, 'X', true); headless::Key(0, 'X', false); headless::Key(0, VK_MENU, false); },
-         {W(WM_SYSKEYDOWN, VK_MENU), W(WM_SYSKEYDOWN, 'X'), W(WM_SYSCHAR, 'x'), W(WM_SYSKEYUP, 'X'), W(WM_SYSKEYUP, VK_MENU)}},
+         {W(WM_SYSKEYDOWN, VK_MENU), W(WM_SYSKEYDOWN, 'X'), W(WM_SYSCHAR, 'x'), W(WM_SYSKEYUP, 'X'), W(WM_KEYUP, VK_MENU)}},
         {"F10", [] { headless::Key(0, "F10", true); headless::Key(0, "F10", false); }, {W(WM_SYSKEYDOWN, VK_F10), W(WM_SYSKEYUP, VK_F10)}},
         {"Shift+a", [] { headless::Key(0, VK_SHIFT, true); headless::Key(0, 'A', true); },
          {W(WM_KEYDOWN, VK_SHIFT), W(WM_KEYDOWN, 'A'), W(WM_CHAR, 'A')}},
@@ -97,7 +97,7 @@ TEST_F(InputTest, KeyMessageParameters)
         DWORD lParamHigh;  // bits 29 (Alt), 30 (was down), 31 (going up)
     };
     const Row rows[] = {{WM_SYSKEYDOWN, 0x2000}, {WM_SYSKEYDOWN, 0x2000}, {WM_SYSCHAR, 0x2000}, {WM_SYSKEYUP, 0xE000},
-                        {WM_SYSKEYUP, 0xC000},   {WM_SYSKEYDOWN, 0x0000}};
+                        {WM_KEYUP, 0xC000},      {WM_SYSKEYDOWN, 0x0000}};
     ASSERT_EQ(Log().size(), std::size(rows)) << Describe(Log());
     for (size_t i = 0; i < std::size(rows); i++) {
         EXPECT_EQ(Log()[i].msg, rows[i].msg) << "row " << i;
@@ -177,7 +177,7 @@ TEST_F(InputTest, SetCursorPosMakesAMouseMove)
 {
     MakePopup();
     SetCursorPos(11, 12);
-    SetCursorPos(11, 12);  // nothing moves the second time
+    SetCursorPos(11, 12);  // the two moves coalesce in the queue
     Pump();
     ExpectSequence(Mouse(WM_MOUSEMOVE), "SetCursorPos");
 }

@@ -29,14 +29,15 @@ using vistrane_test::Unwritable;
 using vistrane_test::UnwritableSettings;
 using vistrane_test::WriteFile;
 
-// Names in the folder that look like a writer's temporary files.
+// Names in the folder that look like a writer's temporary files (".new-")
+// or a rewrite's content kept beside the file (".redo-").
 std::vector<std::string> Temporaries(const std::string& folder)
 {
     std::vector<std::string> found;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         std::string n = e.path().filename().string();
-        if (n.find(".new-") != std::string::npos) found.push_back(n);
+        if (n.find(".new-") != std::string::npos || n.find(".redo-") != std::string::npos) found.push_back(n);
     }
     return found;
 }
@@ -249,18 +250,25 @@ TEST(ProfileFaults, AWriteKeepsOwnerGroupModeAndHardLinks)
     }
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"other.INI", "t.INI"}));
 
-    // On a full disk a longer content fails before a byte changes.
+    // On a full disk a write fails before a byte changes, and leaves
+    // nothing beside the file.
     TempDir full;
     UnwritableSettings u(full, Unwritable::FullDisk, "[F]\nA=1\n");
     ASSERT_EQ(u.skip(), "");
     std::string second = u.folder() + "/second.INI";
     ASSERT_EQ(link(u.file().c_str(), second.c_str()), 0);
     std::string longer(20000, 'x');
-    EXPECT_FALSE(WritePrivateProfileString("F", "Long", longer.c_str(), second.c_str()));
-    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
-    EXPECT_EQ(ReadFile(u.file()), "[F]\nA=1\n");
+    for (const char* value : {longer.c_str(), "2"}) {
+        EXPECT_FALSE(WritePrivateProfileString("F", "A", value, second.c_str()));
+        EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+        EXPECT_EQ(ReadFile(u.file()), "[F]\nA=1\n");
+    }
+    EXPECT_EQ(Temporaries(u.folder()), std::vector<std::string>{});
+    std::remove((u.folder() + "/filler").c_str());
     EXPECT_TRUE(WritePrivateProfileString("F", "A", "2", second.c_str()));
     EXPECT_EQ(ReadFile(u.file()), "[F]\nA=2\n");
+    ASSERT_EQ(stat(u.file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
 }
 
 // Where the file system has no locks (flock fails with ENOLCK) a write
@@ -400,6 +408,50 @@ TEST(ProfileFaults, WritersKilledHalfwayLeaveNoTemporaryFileAndAWholeFile)
                     unnamed ? "unnamed" : "named", leftBeforeNextWrite);
     }
     SetProfileUnnamedTemporaries(TRUE);
+}
+
+// A file with two names is rewritten in place, which a kill can cut short
+// halfway (a large file takes many pages to write): the new content waits
+// whole beside it, and the next write through the same name puts it in, so
+// that the file is always whole again once that write has run, under both
+// names.
+TEST(ProfileFaults, WritersKilledHalfwayThroughARewriteInPlaceLeaveAWholeFile)
+{
+    const std::vector<std::string> values = {"one", "a value much longer than one"};
+    auto written = [&](const std::string& content) { return content == LargeIni(values[0]) || content == LargeIni(values[1]); };
+    std::mt19937 random(29);
+    TempDir dir;
+    std::string file = dir.Path("t.INI");
+    std::string other = dir.Path("other.INI");
+    WriteFile(file, LargeIni(values[0]));
+    ASSERT_EQ(link(file.c_str(), other.c_str()), 0);
+    struct stat before;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    int cut = 0;
+    for (int round = 0; round < 200; round++) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 1;; i++) WritePrivateProfileString("S", "K", values[i % 2].c_str(), file.c_str());
+        }
+        std::uniform_int_distribution<int> micros(0, 30000);
+        usleep(static_cast<useconds_t>(micros(random)));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        if (!written(ReadFile(file))) cut++;
+        for (const auto& t : dir.List()) {
+            if (t.find(".redo-") != std::string::npos) {
+                ASSERT_TRUE(written(ReadFile(dir.Path(t)))) << "round " << round << ": " << t << " is not whole";
+            }
+        }
+        ASSERT_TRUE(WritePrivateProfileString("S", "Next", "1", file.c_str()));
+        ASSERT_TRUE(WritePrivateProfileString("S", "Next", nullptr, file.c_str()));
+        ASSERT_EQ(dir.List(), (std::vector<std::string>{"other.INI", "t.INI"})) << "round " << round;
+        ASSERT_TRUE(written(ReadFile(file))) << "round " << round << ": the file is not one that a writer wrote";
+        struct stat st;
+        ASSERT_EQ(stat(other.c_str(), &st), 0);
+        ASSERT_TRUE(st.st_ino == before.st_ino && st.st_nlink == 2) << "round " << round << ": the names were split";
+    }
+    std::printf("files cut short by a killed writer, whole again after the next write: %d of 200\n", cut);
 }
 
 TEST(ProfileFaults, FormatMessageGivesTheSystemsTexts)

@@ -1,5 +1,6 @@
-// The queue: retrieval order, WM_QUIT, timers, the framework's loop with
-// its idle processing and pacing, and the ways a run ends.
+// The queue: filters, WM_QUIT, timers, the framework's loop with its idle
+// processing and pacing, and the ways a run ends (the order of retrieval
+// and a late tick: message_rows_test.cpp).
 #include "tests/platform/layer_fixture.h"
 
 #include "platform/afx.h"
@@ -11,30 +12,6 @@ namespace vistrane_test {
 namespace {
 
 using QueueTest = LayerTest;
-
-// Posted messages come before input, input before WM_QUIT, WM_QUIT before
-// WM_TIMER.
-TEST_F(QueueTest, RetrievalOrder)
-{
-    HWND h = MakePopup();
-    SetTimer(h, 1, 10, nullptr);
-    headless::Spend(50);
-    PostQuitMessage(3);
-    headless::Key(50, 'K', true);
-    PostMessage(h, WM_USER + 1, 0, 0);
-    PostMessage(h, WM_USER + 2, 0, 0);
-    std::vector<UINT> got;
-    MSG m;
-    for (int i = 0; i < 5; i++) {
-        BOOL more = GetMessage(&m, nullptr, 0, 0);
-        got.push_back(m.message);
-        EXPECT_EQ(more, m.message != WM_QUIT);
-        if (m.message == WM_QUIT) {
-            EXPECT_EQ(m.wParam, 3u);
-        }
-    }
-    EXPECT_EQ(got, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_KEYDOWN, WM_QUIT, WM_TIMER}));
-}
 
 TEST_F(QueueTest, PeekWithoutRemovingAndFilters)
 {
@@ -50,21 +27,6 @@ TEST_F(QueueTest, PeekWithoutRemovingAndFilters)
     EXPECT_EQ(m.message, WM_USER);
     EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(SendMessage(nullptr, WM_USER, 0, 0), 0);
-}
-
-// After a late tick, the next comes a period after it (the coalescing
-// itself: message_rows_test.cpp).
-TEST_F(QueueTest, TheTickAfterALateOneComesAPeriodLater)
-{
-    HWND h = MakePopup();
-    ASSERT_EQ(SetTimer(h, 42, 100, nullptr), 42u);
-    headless::Spend(350);
-    MSG m;
-    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(m.message, WM_TIMER);
-    ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
-    EXPECT_EQ(m.message, WM_TIMER);
-    EXPECT_EQ(headless::NowMs(), 450u) << "the next tick a period after the late one";
 }
 
 TEST_F(QueueTest, TimerTicksAndPeriods)

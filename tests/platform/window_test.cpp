@@ -8,29 +8,10 @@ namespace {
 
 using WindowTest = LayerTest;
 
-TEST_F(WindowTest, CreationThatFails)
+// A class that does not exist makes no window and no message (failures
+// of WM_NCCREATE and WM_CREATE: message_rows_test.cpp).
+TEST_F(WindowTest, CreationWithoutItsClass)
 {
-    struct Row {
-        UINT refuse;  // the message answered with failure
-        LRESULT answer;
-        std::vector<Expect> sent;
-    };
-    const Row rows[] = {
-        {WM_NCCREATE, FALSE, {{WM_NCCREATE}, {WM_NCDESTROY}}},
-        {WM_CREATE, -1, {{WM_NCCREATE}, {WM_NCCALCSIZE}, {WM_CREATE}, {WM_DESTROY}, {WM_NCDESTROY}}},
-    };
-    for (size_t i = 0; i < std::size(rows); i++) {
-        Answers() = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
-            if (m != rows[i].refuse) return false;
-            *r = rows[i].answer;
-            return true;
-        };
-        HWND h = CreateWindowEx(0, RecordingClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        EXPECT_EQ(h, nullptr) << "row " << i;
-        ExpectSequence(rows[i].sent, "row " + std::to_string(i));
-        EXPECT_EQ(GetActiveWindow(), nullptr) << "row " << i;
-    }
-    Answers() = nullptr;
     EXPECT_EQ(CreateWindowEx(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_TRUE(Log().empty());
 }

@@ -145,7 +145,8 @@ int main(int argc, char** argv)
     app.add_option("--shots", o.shotsDir, "save the screen after every tick as DIR/tick-NNNNN.png");
     app.add_option("--gif", o.gif, "write the run as an animated GIF");
     app.add_option("--dialog", o.dialog, "configuration dialog script: lines \"click ID\", \"choose PATH\", "
-                                         "\"cancel-chooser\", \"ok\", \"cancel\", \"escape\"");
+                                         "\"cancel-chooser\", \"ok\", \"cancel\", \"escape\", and the keys \"enter\", "
+                                         "\"tab\", \"shift-tab\", \"up\", \"down\", \"left\", \"right\", \"space\"");
     app.set_version_flag("--version", "vistrane-sim " VISTRANE_VERSION " (" VISTRANE_DATE ")", "say the version and end");
     app.footer("Without --ticks or --time the run lasts 10 s of virtual time, or until 1 s after the last scripted input "
                "when that is later. The exit status is the program's; the simulator's own errors give 2.");

@@ -8,6 +8,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
@@ -32,8 +33,7 @@ constexpr double kPointsPerInch = 72.0;
 constexpr double kMaxWaitSeconds = 0.1;
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-// The dialog's window: Escape and Return belong to the dialog whatever has
-// the focus, and the window's close button closes it.
+// The dialog's window; its close button closes the dialog.
 class DialogWindow : public Fl_Double_Window {
 public:
     DialogWindow(int x, int y, int w, int h, ShownDialog& dialog) : Fl_Double_Window(x, y, w, h), m_dialog(dialog)
@@ -41,27 +41,52 @@ public:
         callback(OnClose, &dialog);
     }
 
-    int handle(int event) override
-    {
-        if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
-            int key = Fl::event_key();
-            if (key == FL_Escape) return Queue(VK_ESCAPE);
-            if (key == FL_Enter || key == FL_KP_Enter) return Queue(VK_RETURN);
-        }
-        return Fl_Double_Window::handle(event);
-    }
+    ShownDialog& Dialog() { return m_dialog; }
 
 private:
-    int Queue(int vk)
-    {
-        m_dialog.actions.push_back(Action(Action::Kind::Key, 0, vk));
-        return 1;
-    }
-
     static void OnClose(Fl_Widget*, void* data) { static_cast<ShownDialog*>(data)->actions.push_back(Action(Action::Kind::Close)); }
 
     ShownDialog& m_dialog;
 };
+
+// The key of the dialog's keyboard that an FLTK key is, 0 for none.
+// Escape, Return, Tab and the arrows belong to the dialog whatever has the
+// focus, the space bar unless an edit has it; in an edit the arrows move
+// the cursor.
+int DialogVk(int key, bool inEdit)
+{
+    switch (key) {
+    case FL_Escape: return VK_ESCAPE;
+    case FL_Enter:
+    case FL_KP_Enter: return VK_RETURN;
+    case FL_Tab:
+    case 0xfe20: return VK_TAB;  // ISO_Left_Tab: Shift+Tab
+    case FL_Left: return inEdit ? 0 : VK_LEFT;
+    case FL_Up: return inEdit ? 0 : VK_UP;
+    case FL_Right: return inEdit ? 0 : VK_RIGHT;
+    case FL_Down: return inEdit ? 0 : VK_DOWN;
+    case ' ': return inEdit ? 0 : VK_SPACE;
+    default: return 0;
+    }
+}
+
+// Sees every event before the widgets do: the dialog's keys go to the
+// layer, which moves the focus and clicks (FLTK's own navigation and its
+// buttons' space bar never see them).
+int Dispatch(int event, Fl_Window* window)
+{
+    auto* dialog = dynamic_cast<DialogWindow*>(window);
+    if (dialog && (event == FL_KEYBOARD || event == FL_SHORTCUT)) {
+        bool inEdit = dynamic_cast<Fl_Input*>(Fl::focus()) != nullptr;
+        bool plain = !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META));
+        if (int vk = plain ? DialogVk(Fl::event_key(), inEdit) : 0) {
+            bool shift = (Fl::event_state() & FL_SHIFT) != 0 || Fl::event_key() == 0xfe20;
+            dialog->Dialog().actions.push_back(Action(Action::Kind::Key, 0, vk, {}, shift));
+            return 1;
+        }
+    }
+    return Fl::handle_(event, window);
+}
 
 FltkDialogs g_driver;
 
@@ -100,7 +125,11 @@ bool OpenDisplay()
     return state > 0;
 }
 
-FltkDialogs::FltkDialogs() { backend::SetDialogDriver(this); }
+FltkDialogs::FltkDialogs()
+{
+    backend::SetDialogDriver(this);
+    Fl::event_dispatch(Dispatch);
+}
 
 FltkDialogs::~FltkDialogs()
 {
@@ -142,7 +171,7 @@ bool FltkDialogs::ShowDialog(const backend::DialogView& view)
     window->show();
     window->wait_for_expose();
     if (view.focus >= 0 && static_cast<size_t>(view.focus) < shown->items.size()) {
-        if (Fl_Widget* w = shown->items[static_cast<size_t>(view.focus)]->widget) w->take_focus();
+        if (Fl_Widget* w = shown->items[static_cast<size_t>(view.focus)]->widget) Fl::focus(w);
     }
     Fl::flush();
     VTRACE(trace::Dialog, "FltkDialogShown")
@@ -165,6 +194,20 @@ void FltkDialogs::ControlChanged(HWND dialog, const backend::DialogControl& cont
         item->control = control;
         UpdateWidget(*item);
     }
+}
+
+// The layer's focus, whatever FLTK's widget would say to it: a widget that
+// takes no focus of its own (a text) then has it too, and shows nothing.
+void FltkDialogs::FocusChanged(HWND dialog, HWND control)
+{
+    auto it = m_dialogs.find(dialog);
+    if (it == m_dialogs.end()) return;
+    ShownDialog& shown = *it->second;
+    Fl_Widget* focus = shown.window;
+    for (auto& item : shown.items)
+        if (item->control.hwnd == control && item->widget) focus = item->widget;
+    Fl::focus(focus);
+    shown.window->redraw();
 }
 
 // One action at a time: the layer looks whether the dialog has ended
@@ -191,7 +234,7 @@ void FltkDialogs::WaitDialogInput(HWND dialog, int64_t deadline)
     switch (a.kind) {
     case Action::Kind::Click: user::DialogClick(dialog, a.id); break;
     case Action::Kind::Typed: user::DialogTyped(dialog, a.id, a.text.c_str()); break;
-    case Action::Kind::Key: user::DialogKey(dialog, a.vk); break;
+    case Action::Kind::Key: user::DialogKey(dialog, a.vk, a.shift); break;
     case Action::Kind::Close: user::DialogClose(dialog); break;
     }
 }

@@ -23,13 +23,14 @@ struct ShownDialog;
 // What the user did, waiting for the layer.
 struct Action {
     enum class Kind { Click, Typed, Key, Close };
-    explicit Action(Kind k, int control = 0, int key = 0, std::string typed = {})
-        : kind(k), id(control), vk(key), text(std::move(typed))
+    explicit Action(Kind k, int control = 0, int key = 0, std::string typed = {}, bool withShift = false)
+        : kind(k), id(control), vk(key), shift(withShift), text(std::move(typed))
     {
     }
     Kind kind;
-    int id;  // Click, Typed
-    int vk;  // Key
+    int id;      // Click, Typed
+    int vk;      // Key
+    bool shift;  // Key: with Shift held
     std::string text;  // Typed
 };
 
@@ -58,6 +59,7 @@ public:
     void FontUnits(const std::string& face, int pointSize, int& cx, int& cy) override;
     bool ShowDialog(const backend::DialogView& view) override;
     void ControlChanged(HWND dialog, const backend::DialogControl& control) override;
+    void FocusChanged(HWND dialog, HWND control) override;
     void WaitDialogInput(HWND dialog, int64_t deadline) override;
     void HideDialog(HWND dialog) override;
     bool ChooseFile(const backend::FileChooserRequest& request, std::string& path) override;  // fltk_file_chooser.cpp

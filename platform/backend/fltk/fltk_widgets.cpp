@@ -9,9 +9,10 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_RGB_Image.H>
-#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_draw.H>
+
+#include <algorithm>
 
 namespace fltk {
 
@@ -41,6 +42,28 @@ protected:
         fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
         fl_draw(l, x() + indent + 2, y() + text - fl_descent());
     }
+};
+
+// A push button; while it is the dialog's default one (the layer moves
+// that with the focus) it shows the Return arrow, as Fl_Return_Button does.
+class PushButton : public Fl_Button {
+public:
+    PushButton(int x, int y, int w, int h, const Item& item) : Fl_Button(x, y, w, h), m_item(item) {}
+
+protected:
+    void draw() override
+    {
+        if (m_item.control.kind != Kind::DefaultButton) return Fl_Button::draw();
+        draw_box(value() ? (down_box() ? down_box() : fl_down(box())) : box(), value() ? selection_color() : color());
+        int arrow = std::min(h(), w() / 3);
+        fl_draw_symbol("@returnarrow", x() + w() - arrow - 4, y() + (h() - arrow) / 2, arrow, arrow,
+                       active_r() ? labelcolor() : fl_inactive(labelcolor()));
+        draw_label(x(), y(), w() - arrow + 4, h());
+        if (Fl::focus() == this) draw_focus();
+    }
+
+private:
+    const Item& m_item;
 };
 
 // '@' starts a symbol in an FLTK label; "@@" is the character itself.
@@ -98,8 +121,8 @@ Fl_Widget* MakeWidget(Item& item, int fontPixels)
     int x = c.rect.left, y = c.rect.top, w = c.rect.right - c.rect.left, h = c.rect.bottom - c.rect.top;
     Fl_Widget* widget = nullptr;
     switch (c.kind) {
-    case Kind::PushButton: widget = new Fl_Button(x, y, w, h); break;
-    case Kind::DefaultButton: widget = new Fl_Return_Button(x, y, w, h); break;
+    case Kind::PushButton:
+    case Kind::DefaultButton: widget = new PushButton(x, y, w, h, item); break;
     case Kind::CheckBox: widget = new Fl_Check_Button(x, y, w, h); break;
     case Kind::RadioButton: widget = new Fl_Round_Button(x, y, w, h); break;
     case Kind::GroupBox: widget = new GroupFrame(x, y, w, h); break;

@@ -107,6 +107,12 @@ int LastPresentRects();
 //                   or disabled control (or none) does nothing, which is reported
 //   ok, cancel      a click on the OK (1) or the Cancel (2) button
 //   escape, enter   the Escape key (Cancel) or the Return key (the default button)
+//   tab, shift-tab  the Tab key, alone or with Shift: the focus to the next
+//                   (previous) tab stop
+//   up, down, left, right
+//                   an arrow key: the focus to the previous or next control
+//                   of its group, checking a radio button it reaches
+//   space           the space bar: a click on the button that has the focus
 //   close           the window's close button (Cancel)
 //   choose PATH     the file chooser that the last action opened returns PATH
 //                   (the rest of the line, blanks included)

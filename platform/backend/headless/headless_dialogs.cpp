@@ -42,8 +42,21 @@ bool ParseAction(const std::string& text, int line, DialogAction& out, std::stri
     static const struct {
         const char* verb;
         Kind kind;
-    } kBare[] = {{"ok", Kind::Ok},       {"cancel", Kind::Cancel}, {"escape", Kind::Escape},
-                 {"enter", Kind::Enter}, {"close", Kind::Close},   {"cancel-chooser", Kind::CancelChooser}};
+        int vk;
+        bool shift;
+    } kBare[] = {{"ok", Kind::Ok, 0, false},
+                 {"cancel", Kind::Cancel, 0, false},
+                 {"close", Kind::Close, 0, false},
+                 {"cancel-chooser", Kind::CancelChooser, 0, false},
+                 {"escape", Kind::Key, VK_ESCAPE, false},
+                 {"enter", Kind::Key, VK_RETURN, false},
+                 {"tab", Kind::Key, VK_TAB, false},
+                 {"shift-tab", Kind::Key, VK_TAB, true},
+                 {"up", Kind::Key, VK_UP, false},
+                 {"down", Kind::Key, VK_DOWN, false},
+                 {"left", Kind::Key, VK_LEFT, false},
+                 {"right", Kind::Key, VK_RIGHT, false},
+                 {"space", Kind::Key, VK_SPACE, false}};
     for (const auto& b : kBare) {
         if (verb != b.verb) continue;
         if (!rest.empty()) {
@@ -51,6 +64,8 @@ bool ParseAction(const std::string& text, int line, DialogAction& out, std::stri
             return false;
         }
         out.kind = b.kind;
+        out.vk = b.vk;
+        out.shift = b.shift;
         return true;
     }
     if (verb == "click") {
@@ -111,6 +126,7 @@ public:
     }
 
     void ControlChanged(HWND, const backend::DialogControl&) override {}
+    void FocusChanged(HWND, HWND) override {}
     void HideDialog(HWND) override {}
 
     void WaitDialogInput(HWND dialog, int64_t) override
@@ -135,8 +151,7 @@ public:
                 Report(Where(a) + (a.kind == Kind::Ok ? "ok" : "cancel") + ": the dialog has no such button, or it is hidden or disabled; nothing happens");
             break;
         }
-        case Kind::Escape: user::DialogKey(dialog, VK_ESCAPE); break;
-        case Kind::Enter: user::DialogKey(dialog, VK_RETURN); break;
+        case Kind::Key: user::DialogKey(dialog, a.vk, a.shift); break;
         case Kind::Close: user::DialogClose(dialog); break;
         case Kind::Choose:
         case Kind::CancelChooser:

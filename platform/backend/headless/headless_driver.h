@@ -22,8 +22,10 @@ struct ScriptEvent {
 
 // One action of the dialog script (headless_dialogs.cpp).
 struct DialogAction {
-    enum class Kind { Click, Ok, Cancel, Escape, Enter, Close, Choose, CancelChooser } kind = Kind::Ok;
+    enum class Kind { Click, Ok, Cancel, Key, Close, Choose, CancelChooser } kind = Kind::Ok;
     int id = 0;        // Click
+    int vk = 0;        // Key, with Shift held or not
+    bool shift = false;
     std::string path;  // Choose
     int line = 0;      // where it stands in the script, from 1
 };

@@ -2,8 +2,8 @@
 # every file that the last cmake --install of that build put in place (the
 # manifest holds their paths, with the DESTDIR of that install), then the
 # folders under share/vistrane that this leaves empty (the one place that
-# holds nothing but Vistrane's own files). The manifest goes last, so a run that fails halfway can be run
-# again.
+# holds nothing but Vistrane's own files). The manifest goes last, so that
+# a run that fails halfway can be run again.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "no ${MANIFEST}: nothing was installed from this build (or it was uninstalled already)")
 endif()

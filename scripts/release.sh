@@ -82,6 +82,10 @@ cp "$debbuild/vistrane-$version"/obj-*/install_manifest.txt "$debbuild/install_m
 if [ ! -f "$windows/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+# An optimised build only (the tests' own is RelWithDebInfo; the files get
+# a stripped copy).
+grep -q -x -E 'CMAKE_BUILD_TYPE:STRING=(RelWithDebInfo|Release|MinSizeRel)' "$windows/CMakeCache.txt" ||
+  fail "$windows is not an optimised build ($(grep '^CMAKE_BUILD_TYPE:' "$windows/CMakeCache.txt"))"
 cmake --build "$windows" -j "$jobs" --target release_files >"$debbuild/windows.log" 2>&1 ||
   { tail -n 40 "$debbuild/windows.log" >&2; fail "the Windows build failed (log: $debbuild/windows.log)"; }
 for f in "vistrane-$version-setup.exe" "vistrane-$version-windows.zip"; do

@@ -44,7 +44,8 @@ installed() { [ "$(status)" != not-installed ]; }
 # Whatever on the machine bears the program's name, outside the tests' own
 # folders: dpkg's records, the unit's state, links that enable it.
 traces() { find /etc /usr /var/lib/dpkg/info /var/lib/systemd -xdev -path '*vistrane*' 2>/dev/null | sort; }
-packages() { dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' | awk '$1 == "installed" { print $2 }' | sort; }
+native=$(dpkg --print-architecture)
+packages() { dpkg-query -W -f='${db:Status-Status} ${binary:Package}\n' | awk -v n=":$native" '$1 == "installed" { sub(n "$", "", $2); print $2 }' | sort; }
 
 # Removes the package and what its install brought in, as noted in the
 # mark; then the mark.
@@ -76,9 +77,15 @@ traces >"$work/traces-before"
 # the rest must go with it.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' | grep -v -x -e '' -e / | sort -u >"$work/paths"
 while read -r p; do [ -e "$p" ] && echo "$p"; done <"$work/paths" >"$work/there-before" || true
+# What the install is to bring in, noted first (a run killed during the
+# install leaves the mark for the next), then what it did bring in: the
+# packages that apt planned and that were not there before (others may
+# install packages on this machine meanwhile: those stay).
+apt install -s "$deb" | awk '/^Inst / { print $2 }' | grep -v -x vistrane | sort >"$mark/brought" || true
+cp "$mark/brought" "$work/planned"
 apt install "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "apt-get install $deb"; }
 packages >"$work/after"
-comm -13 "$work/before" "$work/after" | grep -v -x -E 'vistrane(:[a-z0-9]+)?' >"$mark/brought" || true
+comm -13 "$work/before" "$work/after" | comm -12 - "$work/planned" >"$mark/brought"
 echo "installed; brought in: $(tr '\n' ' ' <"$mark/brought")"
 # Installing a screen saver starts nothing in anybody's session: the idle
 # watcher's user unit is not enabled for every user.
@@ -169,6 +176,7 @@ done
 
 # ---- 4. apt-get remove --purge ---------------------------------------------------------------
 apt remove --purge vistrane >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get remove --purge vistrane"; }
+cp "$mark/brought" "$work/brought"
 if [ -s "$mark/brought" ]; then
   # shellcheck disable=SC2046
   apt remove --purge $(cat "$mark/brought") >"$work/purge-brought.log" 2>&1 || { cat "$work/purge-brought.log" >&2; fail "removing what the install brought in"; }
@@ -180,5 +188,6 @@ left=$(comm -23 "$work/paths" "$work/there-before" | while read -r p; do [ -e "$
 traces >"$work/traces-end"
 diff -u "$work/traces-before" "$work/traces-end" >&2 || fail "the purge left traces on the machine"
 packages >"$work/end"
-diff -u "$work/before" "$work/end" >&2 || fail "the machine's packages are not as they were before the install"
+still=$(comm -12 "$work/end" <(cat "$work/brought" <(echo vistrane) | sort))
+[ -z "$still" ] || fail "still installed after the purge: $still"
 echo "deb: installed, $(wc -l <"$work/listed-files") files, the screen saver ran, purged without a trace"

@@ -7,6 +7,13 @@
 
 namespace host {
 
+// Before anything else: the options that the layer answers itself, as an
+// X toolkit takes its own, before the program sees its command line. On
+// Linux "--help" (or "-h") and "--version" as the whole command line print
+// a usage or the version on standard output: the result is then the exit
+// code (0). -1: the command line is the program's.
+int AnswerOwnOptions(int argc, char** argv);
+
 // Before the application's InitInstance: on Linux, SIGTERM, SIGINT and
 // SIGHUP become WM_CLOSE to the top-level window.
 void StartProgram();

@@ -83,19 +83,13 @@ void CWinApp::NoteProfileWrite(BOOL ok)
 }
 
 // CWinApp::ProfileWriteFailureText (framework)
+// Names the file the profile calls wrote, wherever the system keeps it.
 CString CWinApp::ProfileWriteFailureText(const char* profileName, DWORD error)
 {
     CString path(profileName ? profileName : "");
-    if (path.Find('/') < 0 && path.Find('\\') < 0) {
-        char dir[MAX_PATH];
-        UINT n = GetWindowsDirectory(dir, sizeof dir);
-        if (n > 0 && n < sizeof dir) {
-            CString folder(dir);
-            char separator = folder.Find('\\') >= 0 && folder.Find('/') < 0 ? '\\' : '/';
-            if (folder.IsEmpty() || folder[folder.GetLength() - 1] != separator) folder += separator;
-            path = folder + path;
-        }
-    }
+    char file[MAX_PATH];
+    UINT length = GetProfileFilePath(profileName, file, sizeof file);
+    if (length > 0 && length < sizeof file) path = file;
     char reason[256];
     DWORD n = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
                             sizeof reason, nullptr);

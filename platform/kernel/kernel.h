@@ -139,6 +139,12 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
 
+// The layer's own: the path of the file that the calls above read and
+// write for this name (here, a bare name in GetWindowsDirectory()). Returns
+// the length of the path, or the size needed when the buffer is too small,
+// as GetWindowsDirectory does.
+UINT GetProfileFilePath(const char* file, char* buffer, UINT size);
+
 // Test seam: FALSE makes writes use named temporary files from the start,
 // as on file systems without unnamed ones (O_TMPFILE); TRUE is the default.
 void SetProfileUnnamedTemporaries(BOOL allow);

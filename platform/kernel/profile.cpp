@@ -953,6 +953,15 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     return ok;
 }
 
+// GetProfileFilePath (kernel, the layer's own)
+UINT GetProfileFilePath(const char* file, char* buffer, UINT size)
+{
+    std::string path = ProfilePath(file);
+    if (!buffer || size <= path.size()) return static_cast<UINT>(path.size() + 1);
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<UINT>(path.size());
+}
+
 // SetProfileUnnamedTemporaries (kernel, test seam)
 void SetProfileUnnamedTemporaries(BOOL allow) { g_unnamedTemporaries = allow != FALSE; }
 

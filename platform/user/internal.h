@@ -136,6 +136,8 @@ void ResetResources();
 
 // The dialog template behind a number or name, NULL when none.
 const DialogTemplate* FindDialogTemplate(LPCSTR name);
+// The program's version resource, NULL when it has none.
+const VersionResource* ModuleVersion();
 
 // ---- controls (controls.cpp) --------------------------------------------------
 

@@ -204,6 +204,8 @@ const backend::IconImage* IconImageOf(HICON icon)
 
 void ResetResources() { Icons().clear(); }
 
+const VersionResource* ModuleVersion() { return g_resources ? g_resources->version : nullptr; }
+
 }  // namespace user
 
 // RegisterModuleResources (user)

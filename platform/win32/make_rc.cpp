@@ -234,6 +234,10 @@ std::string DialogScript(const DialogTemplate& d)
     return rc.str();
 }
 
+// The manifest: ANSI calls in UTF-8, and the monitors' real pixels (per
+// monitor where the system knows that, else for the system's DPI), so that
+// the system never enlarges the saver's window with smoothing; the layer
+// scales the program's pixels itself.
 std::string Manifest()
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -242,6 +246,8 @@ std::string Manifest()
            "  <application xmlns=\"urn:schemas-microsoft-com:asm.v3\">\n"
            "    <windowsSettings>\n"
            "      <activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8</activeCodePage>\n"
+           "      <dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>\n"
+           "      <dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, PerMonitor</dpiAwareness>\n"
            "    </windowsSettings>\n"
            "  </application>\n"
            "</assembly>\n";

@@ -1,8 +1,33 @@
 // USER on Windows: the message queue, timers, the keyboard's state, the
 // cursor and the system's metrics.
+//
+// Positions are the program's (logical) pixels at any display scale: the
+// cursor's, the messages' points, and a mouse message's position in the
+// screen window (whose client area begins at the screen's origin).
+#include "platform/trace/trace.h"
+#include "platform/win32/scale.h"
 #include "platform/win32/shim.h"
 
 namespace w16 {
+
+namespace {
+
+int16_t Logical(LONG device) { return static_cast<int16_t>(scale::ToLogical(device, session::Scale())); }
+
+// A message as the program sees it at the display's scale.
+void ToProgram(const ::MSG& sys, MSG& msg)
+{
+    ToOurs(sys, msg);
+    if (session::Scale() == 1) return;
+    msg.pt = {Logical(sys.pt.x), Logical(sys.pt.y)};
+    if (sys.message >= WM_MOUSEFIRST && sys.message <= WM_MOUSELAST && sys.hwnd && sys.hwnd == session::ScreenWindow()) {
+        int16_t x = Logical(static_cast<int16_t>(LOWORD(sys.lParam)));
+        int16_t y = Logical(static_cast<int16_t>(HIWORD(sys.lParam)));
+        msg.lParam = static_cast<LPARAM>(static_cast<uint16_t>(x) | (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16));
+    }
+}
+
+}  // namespace
 
 // PostMessage (user)
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -24,7 +49,7 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
 {
     ::MSG sys{};
     BOOL result = ::GetMessageA(&sys, Sys(hwnd), filterMin, filterMax);
-    if (msg) ToOurs(sys, *msg);
+    if (msg) ToProgram(sys, *msg);
     return result;
 }
 
@@ -33,7 +58,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 {
     ::MSG sys{};
     BOOL result = ::PeekMessageA(&sys, Sys(hwnd), filterMin, filterMax, removeFlags);
-    if (result && msg) ToOurs(sys, *msg);
+    if (result && msg) ToProgram(sys, *msg);
     return result;
 }
 
@@ -84,17 +109,25 @@ HCURSOR SetCursor(HCURSOR cursor) { return As<HCURSOR>(::SetCursor(As<::HCURSOR>
 int ShowCursor(BOOL show) { return ::ShowCursor(show); }
 
 // GetCursorPos (user)
-// Cut to 16 bits, as a 16-bit program sees it.
+// In logical pixels, cut to 16 bits, as a 16-bit program sees it.
 BOOL GetCursorPos(LPPOINT point)
 {
     ::POINT p{};
     if (!point || !::GetCursorPos(&p)) return FALSE;
-    *point = {static_cast<int16_t>(p.x), static_cast<int16_t>(p.y)};
+    *point = {Logical(p.x), Logical(p.y)};
+    VTRACE(trace::Cursor, "GetCursorPos").Int("x", point->x).Int("y", point->y);
     return TRUE;
 }
 
 // SetCursorPos (user)
-BOOL SetCursorPos(int x, int y) { return ::SetCursorPos(x, y); }
+// To the first device pixel of the logical pixel, so that GetCursorPos
+// gives back the same position.
+BOOL SetCursorPos(int x, int y)
+{
+    VTRACE(trace::Cursor, "SetCursorPos").Int("x", x).Int("y", y);
+    const int s = session::Scale();
+    return ::SetCursorPos(x * s, y * s);
+}
 
 // GetSystemMetrics (user)
 // The screen's size is the preview window's in a preview.

@@ -99,6 +99,15 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     return ::WritePrivateProfileStringA(section, key, value, path.c_str());
 }
 
+// GetProfileFilePath (kernel, the layer's own)
+UINT GetProfileFilePath(const char* file, char* buffer, UINT size)
+{
+    std::string path = ProfilePath(file);
+    if (!buffer || size <= path.size()) return static_cast<UINT>(path.size() + 1);
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<UINT>(path.size());
+}
+
 // SetProfileOverride (kernel, a seam)
 void SetProfileOverride(const char* section, const char* key, const char* value)
 {

@@ -9,7 +9,16 @@
 // screen, and that window's WM_PAINT and WM_PRINTCLIENT are answered from
 // the surface. In a preview the window is the child in the host's window,
 // which takes no input and follows the host's size.
+//
+// The surface has the program's (logical) size; the window, the device's.
+// At a scale S above 1 each pixel of the surface is shown as an S x S
+// block (StretchBlt of whole multiples, which repeats pixels and blends
+// none), and the device pixels right of and below the last whole block
+// stay black. The other monitors are covered while the window exists
+// (monitors.cpp); on WM_DISPLAYCHANGE the window takes the primary
+// monitor's new size and the covers follow the new layout.
 #include "platform/trace/trace.h"
+#include "platform/win32/scale.h"
 #include "platform/win32/shim.h"
 
 namespace w16::screen {
@@ -65,13 +74,59 @@ void Fit()
     if (g_palette) ::SelectPalette(g_surface.memory, g_palette, g_background);
 }
 
+// Shows a rectangle of the surface (logical pixels) in a context of the
+// window (device pixels).
 BOOL CopyTo(::HDC dc, const ::RECT& r)
 {
     if (g_palette) {
         ::SelectPalette(dc, g_palette, g_background);
         ::RealizePalette(dc);
     }
-    return ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, g_surface.memory, r.left, r.top, SRCCOPY);
+    const int s = session::Scale();
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (s == 1) return ::BitBlt(dc, r.left, r.top, w, h, g_surface.memory, r.left, r.top, SRCCOPY);
+    ::SetStretchBltMode(dc, COLORONCOLOR);
+    return ::StretchBlt(dc, r.left * s, r.top * s, w * s, h * s, g_surface.memory, r.left, r.top, w, h, SRCCOPY);
+}
+
+// The device pixels of the window beyond the surface's last whole blocks,
+// in black.
+void FillMargins(::HDC dc, ::HWND w)
+{
+    ::RECT client{};
+    ::GetClientRect(w, &client);
+    const int s = session::Scale();
+    auto black = static_cast<::HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    ::RECT right{g_surface.width * s, 0, client.right, client.bottom};
+    ::RECT below{0, g_surface.height * s, client.right, client.bottom};
+    if (right.left < right.right) ::FillRect(dc, &right, black);
+    if (below.top < below.bottom) ::FillRect(dc, &below, black);
+}
+
+// The surface's part (logical pixels) under a rectangle of the window
+// (device pixels).
+::RECT SurfaceUnder(const ::RECT& device)
+{
+    const int s = session::Scale();
+    return {std::max(0, scale::ToLogical(device.left, s)), std::max(0, scale::ToLogical(device.top, s)),
+            std::min(g_surface.width, scale::ToLogicalEnd(device.right, s)),
+            std::min(g_surface.height, scale::ToLogicalEnd(device.bottom, s))};
+}
+
+// The layout changed: the window covers the primary monitor at its new
+// size, the surface follows, the other monitors are covered anew.
+void FollowDisplay(::HWND w)
+{
+    if (session::PreviewHost()) return;
+    ::SIZE device = session::DeviceScreenSize();
+    ::RECT have{};
+    ::GetWindowRect(w, &have);
+    if (have.left != 0 || have.top != 0 || have.right != device.cx || have.bottom != device.cy)
+        ::SetWindowPos(w, reinterpret_cast<::HWND>(static_cast<intptr_t>(-1)) /* HWND_TOPMOST */, 0, 0, device.cx,
+                       device.cy, SWP_NOACTIVATE);
+    Fit();
+    monitors::Follow();
+    ::InvalidateRect(w, nullptr, FALSE);
 }
 
 // The screen window's own handling before (or after) the program's.
@@ -93,14 +148,26 @@ LRESULT ScreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         LRESULT result = ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
         if (any && g_surface.memory) {
             ::HDC dc = ::GetDC(w);
-            CopyTo(dc, dirty);
+            ::RECT part = SurfaceUnder(dirty);
+            if (part.left < part.right && part.top < part.bottom) CopyTo(dc, part);
+            FillMargins(dc, w);
             ::ReleaseDC(w, dc);
         }
         return result;
     }
     case WM_PRINTCLIENT:
-        if (g_surface.memory) CopyTo(reinterpret_cast<::HDC>(wParam), {0, 0, g_surface.width, g_surface.height});
+        if (g_surface.memory) {
+            auto dc = reinterpret_cast<::HDC>(wParam);
+            CopyTo(dc, {0, 0, g_surface.width, g_surface.height});
+            FillMargins(dc, w);
+        }
         return 0;
+    case WM_DISPLAYCHANGE:
+        FollowDisplay(w);
+        return ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
+    case WM_DESTROY:
+        monitors::Uncover();
+        return ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
     case WM_NCDESTROY: {
         ::SetWindowLongPtrA(w, GWLP_WNDPROC, As<LONG_PTR>(super));
         session::SetScreenWindow(nullptr);
@@ -160,6 +227,7 @@ void Adopt(::HWND window)
     session::SetScreenWindow(window);
     g_super = As<WNDPROC>(::SetWindowLongPtrA(window, GWLP_WNDPROC, As<LONG_PTR>(&ScreenProc)));
     if (session::PreviewHost()) ::SetTimer(nullptr, 0, kFollowPeriodMs, FollowHost);
+    else monitors::Follow();
     Fit();
 }
 

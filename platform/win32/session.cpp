@@ -1,5 +1,7 @@
 // The run on Windows: the command line's conventions, the window that
-// stands for the screen, the preview's host, and pacing.
+// stands for the screen, the preview's host, the display's scale, and
+// pacing.
+#include "platform/win32/scale.h"
 #include "platform/win32/shim.h"
 
 #include <mmsystem.h>
@@ -48,8 +50,12 @@ const char* AfterProgramName(const char* line)
     return reinterpret_cast<::HWND>(static_cast<uintptr_t>(value));
 }
 
+// The display's scale, found on first use (0: not yet).
+int g_scale = 0;
+
 void Map(const char* text)
 {
+    g_scale = 0;
     g_previewHost = nullptr;
     g_configureParent = nullptr;
     g_commandLine = text ? text : "";
@@ -92,6 +98,49 @@ int RefreshRate()
     return rate;
 }
 
+// The dots per inch of the monitor the screen is on: GetDpiForMonitor
+// (Windows 8.1 and later, and wine, which answers its LogPixels setting),
+// else the system's (the screen context's LOGPIXELSX), which is what a
+// system-aware program is given on earlier Windows.
+unsigned ScreenDpi()
+{
+    ::HMONITOR monitor = g_previewHost ? ::MonitorFromWindow(g_previewHost, MONITOR_DEFAULTTOPRIMARY)
+                                       : ::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    using GetDpiForMonitorFn = HRESULT(WINAPI*)(::HMONITOR, int, UINT*, UINT*);
+    constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+    if (::HMODULE shcore = ::LoadLibraryA("shcore.dll")) {
+        auto get = As<GetDpiForMonitorFn>(::GetProcAddress(shcore, "GetDpiForMonitor"));
+        UINT x = 0, y = 0;
+        if (get && monitor && get(monitor, kEffectiveDpi, &x, &y) == S_OK && x > 0) return x;
+    }
+    ::HDC dc = ::GetDC(nullptr);
+    int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSX) : 0;
+    if (dc) ::ReleaseDC(nullptr, dc);
+    return dpi > 0 ? static_cast<unsigned>(dpi) : scale::kBaseDpi;
+}
+
+// The program is told the monitors' real pixels, so that the system does
+// not enlarge (and smooth) its window itself: per monitor where the
+// system knows that, else for the system's DPI. The manifest asks the
+// same; these calls fail harmlessly once it has.
+void BecomeDpiAware()
+{
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);   // Windows 10 1703 and later
+    using SetAwarenessFn = HRESULT(WINAPI*)(int);  // Windows 8.1 and later
+    const auto perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4));
+    constexpr int kPerMonitorAware = 2;
+    if (auto set = As<SetContextFn>(::GetProcAddress(::GetModuleHandleA("user32.dll"), "SetProcessDpiAwarenessContext"))) {
+        if (set(perMonitorV2) || ::GetLastError() == ERROR_ACCESS_DENIED) return;
+    }
+    if (::HMODULE shcore = ::LoadLibraryA("shcore.dll")) {
+        if (auto set = As<SetAwarenessFn>(::GetProcAddress(shcore, "SetProcessDpiAwareness"))) {
+            HRESULT hr = set(kPerMonitorAware);
+            if (hr == S_OK || hr == E_ACCESSDENIED) return;
+        }
+    }
+    ::SetProcessDPIAware();
+}
+
 }  // namespace
 
 // ProgramCommandLine (session)
@@ -111,7 +160,17 @@ void MapForTest(const char* text) { Map(text); }
 
 void SetScreenWindow(::HWND hwnd) { g_screenWindow = hwnd; }
 
-::SIZE ScreenSize()
+int Scale()
+{
+    if (g_scale == 0) {
+        const char* setting = std::getenv("VISTRANE_SCALE");
+        g_scale = scale::FromSetting(setting);
+        if (g_scale == 0) g_scale = scale::ForDpi(ScreenDpi());
+    }
+    return g_scale;
+}
+
+::SIZE DeviceScreenSize()
 {
     if (g_previewHost) {
         ::RECT r{};
@@ -120,7 +179,14 @@ void SetScreenWindow(::HWND hwnd) { g_screenWindow = hwnd; }
     return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
-void Start() { ::SetProcessDPIAware(); }
+::SIZE ScreenSize()
+{
+    ::SIZE device = DeviceScreenSize();
+    int s = Scale();
+    return {device.cx / s, device.cy / s};
+}
+
+void Start() { BecomeDpiAware(); }
 
 void PaceIdlePass()
 {

@@ -160,8 +160,14 @@ void MapForTest(const char* text);
 ::HWND ScreenWindow();
 void SetScreenWindow(::HWND hwnd);
 
-// The screen's size as the program sees it: the primary monitor, or the
-// preview window's client area.
+// The display's scale (scale.h): VISTRANE_SCALE, else the DPI of the
+// screen's monitor; found once a run.
+int Scale();
+// The screen in device pixels: the primary monitor, or the preview
+// window's client area.
+::SIZE DeviceScreenSize();
+// The screen's size as the program sees it: the device size divided by the
+// scale, rounded down.
 ::SIZE ScreenSize();
 
 }  // namespace session
@@ -181,5 +187,15 @@ void SelectPalette(::HPALETTE palette, BOOL background);
 void Adopt(::HWND window);
 
 }  // namespace screen
+
+namespace monitors {
+
+// The other monitors (monitors.cpp): each covered in black while the
+// screen window exists, outside a preview; input over them goes to the
+// screen window. Follow makes the covers fit the current layout.
+void Follow();
+void Uncover();
+
+}  // namespace monitors
 
 }  // namespace w16

@@ -70,8 +70,9 @@ BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR className, WNDCLASS* wc)
 
 // CreateWindowEx (user)
 // The program's full-screen top-level window shows the screen the layer
-// draws on (screen.cpp). In a preview it becomes a child of the host's
-// window, of the host's client size.
+// draws on (screen.cpp), at the device's size whatever the scale. In a
+// preview it becomes a child of the host's window, of the host's client
+// size.
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE hInstance, LPVOID param)
 {
@@ -79,13 +80,16 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     bool topLevel = !parent && !(style & WS_CHILD);
     bool isScreen = topLevel && !session::ScreenWindow() && x == 0 && y == 0 && width >= screen.cx && height >= screen.cy;
     ::HWND sysParent = Sys(parent);
+    if (isScreen) {
+        ::SIZE device = session::DeviceScreenSize();
+        width = device.cx;
+        height = device.cy;
+    }
     bool preview = isScreen && session::PreviewHost();
     if (preview) {
         style = (style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU)) | WS_CHILD;
         exStyle &= ~WS_EX_TOPMOST;
         sysParent = session::PreviewHost();
-        width = screen.cx;
-        height = screen.cy;
     }
     ::HWND hwnd = ::CreateWindowExA(exStyle, className, windowName, style, SysPosition(x), SysPosition(y),
                                     SysPosition(width), SysPosition(height), sysParent, As<::HMENU>(menu),

@@ -96,8 +96,12 @@ TEST(HackOptions, ErrorsAndHelp)
         /* 16 */ {{"-delay"}, nullptr, "-delay needs a value"},
         /* 17 */ {{"--root", "-visual"}, nullptr, "-visual needs a value"},
         /* 18 */ {{"--display="}, nullptr, "--display"},
+        /* 19 */ {{"--scale", "9"}, nullptr, "not a scale from 1 to 8"},
+        /* 20 */ {{"-scale=0"}, nullptr, "not a scale from 1 to 8"},
+        /* 21 */ {{"--scale", "2x"}, nullptr, "not a scale"},
+        /* 22 */ {{"--scale"}, nullptr, ""},
         // What is not expected is listed in the order given.
-        /* 19 */ {{"--zoom", "3", "-mono", "x", "/s"}, nullptr, "not expected: --zoom 3 x /s"},
+        /* 23 */ {{"--zoom", "3", "-mono", "x", "/s"}, nullptr, "not expected: --zoom 3 x /s"},
     };
     for (size_t i = 0; i < std::size(rows); i++) {
         hack::ParsedOptions p = ParseHackOptions(rows[i].args, rows[i].env);
@@ -110,7 +114,8 @@ TEST(HackOptions, ErrorsAndHelp)
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--window-id", "--root", "--window", "--display", "--film", "--bouncing", "--wandering",
-                               "--fast", "--auto-reverse", "--speed", "--fps", "--no-fps", "--version", "-mono", "-delay"})
+                               "--fast", "--auto-reverse", "--speed", "--scale", "--fps", "--no-fps", "--version", "-mono",
+                               "-delay"})
         EXPECT_NE(help.message.find(option), std::string::npos) << option;
 }
 
@@ -163,11 +168,12 @@ TEST(HackOptions, TheDaemonsStandardOptions)
         EXPECT_EQ(p.options.display.value_or("(none)"), rows[i].display ? rows[i].display : "(none)") << "row " << i;
         EXPECT_FALSE(p.options.film || p.options.bouncing || p.options.fast || p.options.autoReverse) << "row " << i;
         EXPECT_EQ(p.options.speed, 1.0) << "row " << i;
+        EXPECT_EQ(p.options.scale, 0) << "row " << i;
     }
 }
 
 // Values of our own options are values, whatever they look like; --speed
-// takes 0.25 to 4.
+// takes 0.25 to 4, --scale 1 to 8.
 TEST(HackOptions, ValuesAndSpeed)
 {
     hack::ParsedOptions film = ParseHackOptions({"-film", "-mono.kfm", "--speed", "0.25"}, nullptr);
@@ -177,6 +183,12 @@ TEST(HackOptions, ValuesAndSpeed)
     hack::ParsedOptions fast = ParseHackOptions({"-speed=4"}, nullptr);
     ASSERT_TRUE(fast.run) << fast.message;
     EXPECT_EQ(fast.options.speed, 4.0);
+    for (int n : {1, 3, 8}) {
+        hack::ParsedOptions scaled = ParseHackOptions({"-scale", std::to_string(n), "-root"}, nullptr);
+        ASSERT_TRUE(scaled.run) << scaled.message;
+        EXPECT_EQ(scaled.options.scale, n);
+        EXPECT_EQ(scaled.options.where, Where::Root);
+    }
 }
 
 // --help and --version name the program as it was started.

@@ -16,6 +16,12 @@
 //                                the dialog's control ID
 //   win_probe text TITLE ID      prints the control's text
 //   win_probe click TITLE ID     posts the button a click (BM_CLICK)
+//   win_probe display N X Y W H  moves monitor N (1, 2, ...: \\.\DISPLAYN) to
+//                                X, Y at W x H, or detaches it when W is
+//                                0, as the system's display settings do
+//                                (the system then sends WM_DISPLAYCHANGE)
+//   win_probe monitors           prints each monitor "X Y W H", the
+//                                primary first
 //
 // Exit status 0, or 1 when the window is not there.
 #include <windows.h>
@@ -121,6 +127,35 @@ RECT DialogUnits()
     return units;
 }
 
+int Display(int n, int x, int y, int width, int height)
+{
+    char device[32];
+    snprintf(device, sizeof device, "\\\\.\\DISPLAY%d", n);
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsExA(device, ENUM_CURRENT_SETTINGS, &mode, 0) && width > 0) return 1;
+    mode.dmFields = DM_POSITION | DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.dmPosition = {x, y};
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    if (ChangeDisplaySettingsExA(device, &mode, nullptr, CDS_UPDATEREGISTRY | CDS_NORESET, nullptr) != DISP_CHANGE_SUCCESSFUL)
+        return 1;
+    return ChangeDisplaySettingsExA(nullptr, nullptr, nullptr, 0, nullptr) == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
+}
+
+BOOL CALLBACK PrintMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM primaryPass)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoA(monitor, &info);
+    bool primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    if (primary == (primaryPass != 0)) {
+        const RECT& r = info.rcMonitor;
+        printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    return TRUE;
+}
+
 HWND WaitForWindow(const char* title)
 {
     for (int i = 0; i < 500; i++) {
@@ -134,7 +169,15 @@ HWND WaitForWindow(const char* title)
 
 int main(int argc, char** argv)
 {
+    SetProcessDPIAware();  // the monitors' real pixels
     std::string what = argc > 1 ? argv[1] : "";
+    if (what == "display" && argc == 7)
+        return Display(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
+    if (what == "monitors" && argc == 2) {
+        EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 1);
+        EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0);
+        return 0;
+    }
     if (what == "host" && argc == 6) return Host(atoi(argv[2]), atoi(argv[3]), static_cast<DWORD>(atoi(argv[4])), argv[5]);
     if ((what == "dialog" && argc == 3) || ((what == "control" || what == "text" || what == "click") && argc == 4)) {
         HWND dialog = WaitForWindow(argv[2]);
@@ -164,6 +207,6 @@ int main(int argc, char** argv)
         printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
         return 0;
     }
-    fprintf(stderr, "usage: win_probe host W H MS FILE | dialog TITLE | control|text|click TITLE ID\n");
+    fprintf(stderr, "usage: win_probe host W H MS FILE | dialog TITLE | control|text|click TITLE ID | display N X Y W H | monitors\n");
     return 2;
 }

@@ -10,23 +10,35 @@
 #   settings_file          the settings file the saver reads and writes
 #   pixel X Y              a pixel of the screen as RRGGBB
 #   check COND MESSAGE     fails the test with MESSAGE unless COND holds
+#   own_session            a wineserver of the script's own, until it ends
 #
-# The session (session.sh) gives the display and the prefix; $work is a
-# fresh folder, removed at the end with anything still running.
+# The session (session.sh) gives the display and the prefix, unless the
+# script names its own (VISTRANE_WINE_DISPLAY and VISTRANE_WINEPREFIX, with
+# a wineserver of its own: own_session); $work is a fresh folder, removed
+# at the end with anything still running.
 set -euo pipefail
 build=$1
 vistrane_scr=$2
 win_probe=$3
 wine_run=$build/wine-run
-[ -f "$build/wine-session/display" ] || { echo "no wine session: run the tests with ctest (its fixture starts one)" >&2; exit 1; }
-export DISPLAY=":$(cat "$build/wine-session/display")"
+if [ -n "${VISTRANE_WINE_DISPLAY:-}" ]; then
+  export DISPLAY=$VISTRANE_WINE_DISPLAY
+else
+  [ -f "$build/wine-session/display" ] || { echo "no wine session: run the tests with ctest (its fixture starts one)" >&2; exit 1; }
+  export DISPLAY=":$(cat "$build/wine-session/display")"
+fi
 export WINEPREFIX="${VISTRANE_WINEPREFIX:-$build/wineprefix}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-wine-e2e-XXXXXX")
 pid=""
 rc=""
 
+own_server=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  if [ -n "$own_server" ]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,6 +51,19 @@ fail() {
 check() {
   local message=$2
   eval "$1" || fail "$message"
+}
+
+# A wineserver of the script's own prefix on its own display, kept running
+# until the script ends (the prefix is made on first use, once).
+own_session() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "making the wine prefix $WINEPREFIX (once per build)" >&2
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i </dev/null >"$work/wineboot.log" 2>&1 || true
+    wineserver -w
+  fi
+  own_server=yes
+  wineserver -p </dev/null >/dev/null 2>&1
+  "$wine_run" cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 scr() {

@@ -15,10 +15,13 @@ void Input::Start(bool fullScreen, bool x11)
     m_known = !fullScreen || m_desktop.IsOpen();
     m_stale = true;
     int gx = 0, gy = 0;
-    if (fullScreen && m_desktop.Pointer(gx, gy)) {
-        m_lastX = gx - m_layout.x;
-        m_lastY = gy - m_layout.y;
-    }
+    if (fullScreen && m_desktop.Pointer(gx, gy)) ToProgram(gx - m_layout.x, gy - m_layout.y);
+}
+
+void Input::ToProgram(int x, int y)
+{
+    m_lastX = m_layout.scale.ToProgram(x);
+    m_lastY = m_layout.scale.ToProgram(y);
 }
 
 // Full screen on X11: where the X server has the pointer (SDL's own global
@@ -33,10 +36,7 @@ void Input::Start(bool fullScreen, bool x11)
 void Input::Position(int& x, int& y)
 {
     int gx = 0, gy = 0;
-    if (m_fullScreen && m_stale && m_desktop.Pointer(gx, gy)) {
-        m_lastX = gx - m_layout.x;
-        m_lastY = gy - m_layout.y;
-    }
+    if (m_fullScreen && m_stale && m_desktop.Pointer(gx, gy)) ToProgram(gx - m_layout.x, gy - m_layout.y);
     m_stale = false;
     x = m_lastX;
     y = m_lastY;
@@ -47,7 +47,7 @@ void Input::Position(int& x, int& y)
 // next motion tells the real one.
 void Input::Warp(int x, int y)
 {
-    if (m_fullScreen && m_x11) SDL_WarpMouseGlobal(x + m_layout.x, y + m_layout.y);
+    if (m_fullScreen && m_x11) SDL_WarpMouseGlobal(m_layout.scale.ToSdl(x) + m_layout.x, m_layout.scale.ToSdl(y) + m_layout.y);
     m_stale = true;
     m_lastX = x;
     m_lastY = y;
@@ -58,7 +58,7 @@ void Input::Warp(int x, int y)
 // events' own positions are relative to the window they came to, which
 // crossings between windows report for the window left. Elsewhere (or
 // without a connection of our own) the event's position in its window,
-// plus the window's place.
+// plus the window's place. Either is then divided by the scale.
 void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
 {
     switch (e.type) {
@@ -67,8 +67,7 @@ void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
             m_motion = true;
             m_stale = true;
         } else if (ours) {
-            m_lastX = ox + e.motion.x;
-            m_lastY = oy + e.motion.y;
+            ToProgram(ox + e.motion.x, oy + e.motion.y);
             m_known = true;
             user::InputMouseMove(m_lastX, m_lastY);
         }
@@ -80,8 +79,7 @@ void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
             m_stale = true;
             Position(m_lastX, m_lastY);
         } else if (ours) {
-            m_lastX = ox + e.button.x;
-            m_lastY = oy + e.button.y;
+            ToProgram(ox + e.button.x, oy + e.button.y);
             m_known = true;
         }
         user::InputMouseMove(m_lastX, m_lastY);

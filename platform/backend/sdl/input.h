@@ -31,8 +31,9 @@ public:
     // new layout): it is asked anew before its position is used.
     void Stale() { m_stale = true; }
 
-    // One event of keyboard or mouse, on a window of ours at (ox, oy) of
-    // the program's coordinates (ours false: on none of ours).
+    // One event of keyboard or mouse, on a window of ours at (ox, oy) from
+    // the screen's origin in SDL's coordinates (ours false: on none of
+    // ours).
     void Take(const SDL_Event& e, bool ours, int ox, int oy);
     // After a batch of events: the pointer's movement, the focus.
     void AfterEvents();
@@ -40,6 +41,10 @@ public:
     void WindowsMade() { m_focused = false; }
 
 private:
+    // The last position seen from a point in SDL's coordinates, from the
+    // screen's origin.
+    void ToProgram(int x, int y);
+
     const Layout& m_layout;
     X11Desktop& m_desktop;
     bool m_fullScreen = true;

@@ -61,8 +61,7 @@ bool MonitorWindows::ReadLayout(int display, Layout& layout, std::string& proble
     layout.refresh = mode.refresh_rate > 0 ? mode.refresh_rate : kDefaultRefreshHz;
     layout.x = bounds.x;
     layout.y = bounds.y;
-    layout.w = mode.w;
-    layout.h = mode.h;
+    layout.Resize(mode.w, mode.h);
     layout.others.clear();
     std::vector<backend::Rect> taken = {{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h}};
     for (int i = 0; i < displays; i++) {

@@ -30,8 +30,8 @@ public:
     MonitorWindows& operator=(const MonitorWindows&) = delete;
 
     // The program's screen (SDL's display `display`) and the other
-    // monitors, from SDL's displays; false when that display cannot be
-    // read.
+    // monitors, from SDL's displays, at the layout's scale; false when that
+    // display cannot be read.
     static bool ReadLayout(int display, Layout& layout, std::string& problem);
 
     // Full screen: follows the system's view of the monitors, RandR's
@@ -41,12 +41,16 @@ public:
 
     void MakeCovers(const Layout& layout, const WindowLook& look);
     void DestroyCovers();
-    // Where a cover lies in the program's coordinates; false for a window
-    // that is no cover.
+    // Where a cover lies from the screen's origin, in SDL's coordinates;
+    // false for a window that is no cover.
     bool CoverOrigin(uint32_t windowId, int& x, int& y) const;
     // An event of a cover's window (painted again when it needs it); false
     // for a window that is no cover.
     bool TakeWindowEvent(const SDL_WindowEvent& e);
+
+    // The scale of Wayland's output at (x, y) of the desktop; 1 where
+    // there is none, or on X11.
+    int OutputScaleAt(int x, int y) const { return m_outputs.ScaleAt(x, y); }
 
     // SDL told of a display.
     void DisplayEvent() { m_check = true; }
@@ -63,7 +67,7 @@ private:
     struct Cover {
         SDL_Window* window = nullptr;
         uint32_t id = 0;
-        backend::Rect rect{};  // the monitor, in the program's coordinates
+        backend::Rect rect{};  // the monitor, as Layout::others has it
         CoverPicture picture;
     };
 

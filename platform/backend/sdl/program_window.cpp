@@ -15,11 +15,11 @@ bool ProgramWindow::Make(Target target, const Layout& layout, const WindowLook& 
     unsigned long child = 0;
     switch (target) {
     case Target::FullScreen:
-        m_window = MakeFullScreenWindow(look.title, {layout.x, layout.y, layout.x + layout.w, layout.y + layout.h}, false);
+        m_window = MakeFullScreenWindow(look.title, {layout.x, layout.y, layout.x + layout.sdlW, layout.y + layout.sdlH}, false);
         break;
     case Target::Window: {
         const std::string& title = GetOptions().title.empty() ? look.title : GetOptions().title;
-        m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, layout.w, layout.h,
+        m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, layout.sdlW, layout.sdlH,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         break;
     }

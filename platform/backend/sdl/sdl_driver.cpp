@@ -1,6 +1,7 @@
 // The SDL driver: the hub between the layer's hooks and the driver's parts.
 #include "platform/backend/sdl/sdl_driver.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/sdl/desktop_scale.h"
 #include "platform/gdi/screen.h"
 #include "platform/trace/trace.h"
 #include "platform/user/input.h"
@@ -58,12 +59,17 @@ bool SdlDriver::Start()
         // The system's own view of the monitors, to follow their changes.
         if (m_video.x11) m_desktop.Open();
         m_monitors.Open(m_video, m_desktop);
+        m_layout.scale = ChooseScale(m_video, m_monitors.OutputScaleAt(m_layout.x, m_layout.y));
+        m_layout.Resize(m_layout.sdlW, m_layout.sdlH);
         break;
-    case Target::Window:
-        m_layout.w = std::max(g_options.width, 1);
-        m_layout.h = std::max(g_options.height, 1);
+    case Target::Window: {
+        WaylandOutputs outputs;
+        if (m_video.wayland) outputs.Open();
+        m_layout.scale = ChooseScale(m_video, outputs.ScaleAt(m_layout.x, m_layout.y));
+        m_layout.Resize(std::max(g_options.width, 1), std::max(g_options.height, 1));
         m_layout.others.clear();
         break;
+    }
     case Target::Foreign: {
         if (!m_video.x11 || !m_window.OpenForeign(g_options.window, problem)) {
             SDL_Quit();
@@ -72,8 +78,8 @@ bool SdlDriver::Start()
         m_layout.others.clear();
         if (g_options.screenPart) m_desktop.Open();
         backend::Rect part = m_window.StartForeign(m_desktop);
-        m_layout.w = part.right - part.left;
-        m_layout.h = part.bottom - part.top;
+        m_layout.scale = ChooseScale(m_video, 1);
+        m_layout.Resize(part.right - part.left, part.bottom - part.top);
         break;
     }
     }
@@ -86,7 +92,8 @@ bool SdlDriver::Start()
         .Int("w", m_layout.w)
         .Int("h", m_layout.h)
         .Int("refresh", m_layout.refresh)
-        .Int("monitors", static_cast<int>(m_layout.others.size()) + 1);
+        .Int("monitors", static_cast<int>(m_layout.others.size()) + 1)
+        .Int("scale", m_layout.scale.factor);
     return true;
 }
 
@@ -116,7 +123,7 @@ void SdlDriver::Monitors(std::vector<backend::Rect>& monitors)
 {
     if (m_failed) return HeadlessDriver::Monitors(monitors);
     monitors.assign(1, backend::Rect{0, 0, m_layout.w, m_layout.h});
-    monitors.insert(monitors.end(), m_layout.others.begin(), m_layout.others.end());
+    for (const backend::Rect& r : m_layout.others) monitors.push_back(m_layout.scale.ToProgram(r));
 }
 
 void SdlDriver::Present(const uint32_t* pixels, int stride, const backend::Rect* rects, int count)
@@ -157,7 +164,7 @@ void SdlDriver::MakeWindows()
         if (m_target == Target::Foreign) user::RequestEnd();
         return;
     }
-    m_presenter.Open(m_window.Get(), m_video);
+    m_presenter.Open(m_window.Get(), m_video, m_layout.scale);
     if (m_target == Target::Foreign) ClearForeign();
     m_input.WindowsMade();
     windowShown = true;
@@ -203,12 +210,15 @@ void SdlDriver::Rebuild()
         user::RequestEnd();
         return;
     }
+    // X11's scale is the whole desktop's; a Wayland output has its own.
+    if (m_video.wayland) m_layout.scale = ChooseScale(m_video, m_monitors.OutputScaleAt(m_layout.x, m_layout.y));
+    m_layout.Resize(m_layout.sdlW, m_layout.sdlH);
     m_monitors.Rebuilt();
     VTRACE(trace::Window, "SDL_VideoRestarted")
         .Int("w", m_layout.w)
         .Int("h", m_layout.h)
         .Int("monitors", static_cast<int>(m_layout.others.size()) + 1);
-    if (m_layout.w != oldW || m_layout.h != oldH) ScreenChanged(m_layout.w, m_layout.h);
+    if (m_layout.w != oldW || m_layout.h != oldH) ScreenChanged(m_layout.sdlW, m_layout.sdlH);
     if (shown) MakeWindows();
     m_input.Stale();
     m_cursor.Restore(true);
@@ -216,9 +226,8 @@ void SdlDriver::Rebuild()
 
 void SdlDriver::ScreenChanged(int width, int height)
 {
-    m_layout.w = width;
-    m_layout.h = height;
-    user::InputScreenSize(width, height);
+    m_layout.Resize(width, height);
+    user::InputScreenSize(m_layout.w, m_layout.h);
 }
 
 // ---- time and input ---------------------------------------------------------
@@ -291,7 +300,7 @@ void SdlDriver::Handle(const SDL_Event& e)
         // the compositor sizes the full-screen window to its output's.
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if ((m_target == Target::Window || (m_target == Target::FullScreen && m_video.wayland)) &&
-                (e.window.data1 != m_layout.w || e.window.data2 != m_layout.h))
+                (e.window.data1 != m_layout.sdlW || e.window.data2 != m_layout.sdlH))
                 ScreenChanged(std::max(e.window.data1, 1), std::max(e.window.data2, 1));
             gdi::MarkDirty({0, 0, m_layout.w, m_layout.h});
             break;
@@ -328,7 +337,7 @@ void SdlDriver::AfterEvents()
 void SdlDriver::HandleForeign()
 {
     if (m_target != Target::Foreign) return;
-    ProgramWindow::ForeignNews news = m_window.TakeForeignEvents(m_desktop, m_layout.w, m_layout.h);
+    ProgramWindow::ForeignNews news = m_window.TakeForeignEvents(m_desktop, m_layout.sdlW, m_layout.sdlH);
     if (news.gone) {
         End();
         m_presenter.Stop();

@@ -6,6 +6,7 @@
 // date from the program's screen when its turn comes; each picture tells
 // the compositor only the rectangles that changed.
 #include "platform/backend/sdl/wayland_surface.h"
+#include "platform/backend/display_scale.h"
 #include "platform/backend/monitors.h"
 #include "platform/trace/trace.h"
 
@@ -125,10 +126,19 @@ struct WaylandSurface::State {
         buffers.clear();
     }
 
-    void Show(Buffer& b, const std::vector<backend::Rect>& damage)
+    // damage in the buffer's pixels; the surface's are bufferScale times
+    // larger, rounded outwards. The buffer's scale is set with each
+    // picture: SDL sets its own when the window changes size.
+    void Show(Buffer& b, const std::vector<backend::Rect>& damage, int bufferScale = 1)
     {
+        if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface)) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
+            wl_surface_set_buffer_scale(surface, bufferScale);
         wl_surface_attach(surface, b.buffer, 0, 0);
-        for (const backend::Rect& r : damage) wl_surface_damage(surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        for (const backend::Rect& r : damage) {
+            int l = r.left / bufferScale, t = r.top / bufferScale;
+            int rr = (r.right + bufferScale - 1) / bufferScale, bb = (r.bottom + bufferScale - 1) / bufferScale;
+            wl_surface_damage(surface, l, t, rr - l, bb - t);
+        }
         wl_surface_commit(surface);
         wl_display_flush(display);
         b.busy = true;
@@ -185,12 +195,17 @@ bool WaylandSurface::ShowBlack(int w, int h)
     return true;
 }
 
-bool WaylandSurface::Present(const uint32_t* pixels, int stride, int w, int h, const backend::Rect* rects, int count)
+// The buffers hold the device's pixels; what changed is remembered in the
+// picture's, and enlarged as it is copied.
+bool WaylandSurface::Present(const uint32_t* pixels, int stride, int w, int h, const backend::Rect* rects, int count,
+                             const Scaled& scaled)
 {
-    if (!m_state || w <= 0 || h <= 0) return false;
+    const int f = std::max(scaled.factor, 1);
+    const int bw = scaled.w > 0 ? scaled.w : w * f, bh = scaled.h > 0 ? scaled.h : h * f;
+    if (!m_state || w <= 0 || h <= 0 || bw <= 0 || bh <= 0) return false;
     State& s = *m_state;
     s.TakeReleases();
-    if (!s.buffers.empty() && (s.buffers[0]->w != w || s.buffers[0]->h != h)) {
+    if (!s.buffers.empty() && (s.buffers[0]->w != bw || s.buffers[0]->h != bh)) {
         s.DropBuffers();
         s.pending.clear();
     }
@@ -199,30 +214,33 @@ bool WaylandSurface::Present(const uint32_t* pixels, int stride, int w, int h, c
     auto free = std::find_if(s.buffers.begin(), s.buffers.end(), [](const auto& b) { return !b->busy; });
     Buffer* b = free != s.buffers.end() ? free->get() : nullptr;
     if (!b && s.buffers.size() < kMaxBuffers) {
-        auto made = s.Make(w, h, true);
+        auto made = s.Make(bw, bh, true);
         if (made) {
             s.buffers.push_back(std::move(made));
             b = s.buffers.back().get();
         }
     }
+    // The part of the picture that the buffers hold.
+    const backend::Rect picture{0, 0, std::min(w, bw / f), std::min(h, bh / f)};
     if (!b) {
         // All of them are the compositor's: these changes go with the next.
         s.pending = damage;
-        if (s.pending.size() > kMaxMissed) s.pending.assign(1, backend::Rect{0, 0, w, h});
+        if (s.pending.size() > kMaxMissed) s.pending.assign(1, picture);
         return false;
     }
     if (b->stale) {
-        b->missed.assign(1, backend::Rect{0, 0, w, h});
+        b->missed.assign(1, picture);
         b->stale = false;
     }
     b->missed.insert(b->missed.end(), damage.begin(), damage.end());
     for (const backend::Rect& r : b->missed) {
-        backend::Rect c = backend::Intersection(r, {0, 0, w, h});
+        backend::Rect c = backend::Intersection(r, picture);
         if (backend::Empty(c)) continue;
-        size_t n = static_cast<size_t>(c.right - c.left) * 4;
-        for (int y = c.top; y < c.bottom; y++)
-            std::memcpy(b->pixels + static_cast<size_t>(y) * static_cast<size_t>(w) + c.left,
-                        pixels + static_cast<size_t>(y) * static_cast<size_t>(stride) + c.left, n);
+        backend::ScalePixels(pixels + static_cast<size_t>(c.top) * static_cast<size_t>(stride) + c.left, static_cast<size_t>(stride),
+                             c.right - c.left, c.bottom - c.top, f,
+                             b->pixels + static_cast<size_t>(c.top) * static_cast<size_t>(f) * static_cast<size_t>(bw) +
+                                 static_cast<size_t>(c.left) * static_cast<size_t>(f),
+                             static_cast<size_t>(bw));
     }
     b->missed.clear();
     for (auto& other : s.buffers) {
@@ -234,7 +252,13 @@ bool WaylandSurface::Present(const uint32_t* pixels, int stride, int w, int h, c
         }
     }
     s.pending.clear();
-    s.Show(*b, damage);
+    std::vector<backend::Rect> shown;
+    shown.reserve(damage.size());
+    for (const backend::Rect& r : damage) {
+        backend::Rect c = backend::Intersection(r, picture);
+        if (!backend::Empty(c)) shown.push_back(backend::ScaleRect(c, f));
+    }
+    s.Show(*b, shown, std::max(scaled.bufferScale, 1));
     return true;
 }
 

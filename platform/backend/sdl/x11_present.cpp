@@ -1,5 +1,6 @@
 // The program's window on X11, drawn by the backend itself.
 #include "platform/backend/sdl/x11_present.h"
+#include "platform/backend/display_scale.h"
 #include "platform/backend/sdl/x11_window.h"
 #include "platform/trace/trace.h"
 
@@ -114,20 +115,21 @@ void X11Present::Close()
 // read-only); a server that cannot attach it (one that runs as another
 // user) gets plain images instead. The segment is marked for removal as
 // soon as the server holds it, so that it goes with the last of the two.
-void X11Present::MakeImage(int w, int h)
+void X11Present::MakeImage(int w, int h, int scale)
 {
     Display* d = AsDisplay(m_display);
     m_w = w;
     m_h = h;
+    m_scale = scale;
     m_head = 0;
     if (!m_shared) return;  // plain images point at the layer's pixels
     auto* segment = new XShmSegmentInfo{};
     XImage* image = XShmCreateImage(d, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, nullptr,
-                                    segment, static_cast<unsigned>(w), static_cast<unsigned>(h));
+                                    segment, static_cast<unsigned>(w * scale), static_cast<unsigned>(h * scale));
     bool attached = false;
     size_t size = 0;
     if (image && image->bits_per_pixel == 32) {
-        size = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h);
+        size = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h * scale);
         segment->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
         if (segment->shmid >= 0) {
             void* address = shmat(segment->shmid, nullptr, 0);
@@ -177,17 +179,19 @@ void X11Present::FreeImage()
         m_image = nullptr;
     }
     m_w = m_h = 0;
+    m_scale = 1;
     m_capacity = m_head = 0;
 }
 
 int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, int x, int y, const backend::Rect* rects,
-                        int count)
+                        int count, int scale)
 {
     if (!m_display || w <= 0 || h <= 0) return 0;
     Display* d = AsDisplay(m_display);
-    if (w != m_w || h != m_h || (m_shared && !m_image)) {
+    scale = std::max(scale, 1);
+    if (w != m_w || h != m_h || scale != m_scale || (m_shared && !m_image)) {
         FreeImage();
-        MakeImage(w, h);
+        MakeImage(w, h, scale);
     }
     w = std::min(w, stride);
     std::vector<backend::Rect> shown;
@@ -199,6 +203,8 @@ int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, int x,
     if (shown.empty()) return 0;
     if (m_shared) {
         PresentShared(pixels, stride, x, y, shown.data(), static_cast<int>(shown.size()));
+    } else if (m_scale > 1) {
+        PresentPlain(pixels, stride, x, y, shown.data(), static_cast<int>(shown.size()));
     } else {
         // The request carries the pixels, taken from the layer's own rows.
         int bottom = 0;
@@ -218,6 +224,30 @@ int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, int x,
     return static_cast<int>(shown.size());
 }
 
+// Enlarged, each rectangle goes in a request of its own from a copy.
+void X11Present::PresentPlain(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count)
+{
+    Display* d = AsDisplay(m_display);
+    const int s = m_scale;
+    std::vector<uint32_t> big;
+    for (int i = 0; i < count; i++) {
+        const backend::Rect& r = rects[i];
+        const int bw = (r.right - r.left) * s, bh = (r.bottom - r.top) * s;
+        big.resize(static_cast<size_t>(bw) * static_cast<size_t>(bh));
+        backend::ScalePixels(pixels + static_cast<size_t>(r.top) * static_cast<size_t>(stride) + r.left, static_cast<size_t>(stride),
+                             r.right - r.left, r.bottom - r.top, s, big.data(), static_cast<size_t>(bw));
+        XImage* image = XCreateImage(d, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, 0,
+                                     reinterpret_cast<char*>(big.data()), static_cast<unsigned>(bw), static_cast<unsigned>(bh), 32,
+                                     bw * 4);
+        if (!image) return;
+        image->byte_order = kNativeOrder;
+        XPutImage(d, m_window, static_cast<GC>(m_gc), image, 0, 0, r.left * s + x, r.top * s + y, static_cast<unsigned>(bw),
+                  static_cast<unsigned>(bh));
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+}
+
 void X11Present::Clear()
 {
     if (!m_display) return;
@@ -234,8 +264,9 @@ void X11Present::Clear()
 void X11Present::PresentShared(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count)
 {
     Display* d = AsDisplay(m_display);
-    auto bytesOf = [](const backend::Rect& r) {
-        return static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top) * 4;
+    const int s = m_scale;
+    auto bytesOf = [s](const backend::Rect& r) {
+        return static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top) * 4 * static_cast<size_t>(s * s);
     };
     size_t total = 0;
     backend::Rect box = rects[0];
@@ -259,17 +290,22 @@ void X11Present::PresentShared(const uint32_t* pixels, int stride, int x, int y,
     const auto* whole = static_cast<const XImage*>(m_image);
     for (int i = 0; i < count; i++) {
         const backend::Rect& r = rects[i];
-        const int rw = r.right - r.left, rh = r.bottom - r.top;
+        const int rw = (r.right - r.left) * s, rh = (r.bottom - r.top) * s;
         char* start = whole->data + m_head;
         const size_t row = static_cast<size_t>(rw) * 4;
         const uint32_t* from = pixels + static_cast<size_t>(r.top) * static_cast<size_t>(stride) + r.left;
-        for (int y = 0; y < rh; y++) std::memcpy(start + static_cast<size_t>(y) * row, from + static_cast<size_t>(y) * stride, row);
+        if (s == 1) {
+            for (int y = 0; y < rh; y++) std::memcpy(start + static_cast<size_t>(y) * row, from + static_cast<size_t>(y) * stride, row);
+        } else {
+            backend::ScalePixels(from, static_cast<size_t>(stride), r.right - r.left, r.bottom - r.top, s,
+                                 reinterpret_cast<uint32_t*>(start), static_cast<size_t>(rw));
+        }
         XImage part = *whole;
         part.width = rw;
         part.height = rh;
         part.bytes_per_line = rw * 4;
         part.data = start;
-        XShmPutImage(d, m_window, static_cast<GC>(m_gc), &part, 0, 0, r.left + x, r.top + y, static_cast<unsigned>(rw),
+        XShmPutImage(d, m_window, static_cast<GC>(m_gc), &part, 0, 0, r.left * s + x, r.top * s + y, static_cast<unsigned>(rw),
                      static_cast<unsigned>(rh), False);
         m_head += row * static_cast<size_t>(rh);
     }

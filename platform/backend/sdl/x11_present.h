@@ -41,9 +41,11 @@ public:
     bool Shared() const { return m_shared; }
 
     // Shows the rectangles of the screen's pixels (w × h, stride pixels a
-    // row), which lies at (x, y) of the window; the number of rectangles
-    // shown. The server clips what lies outside the window.
-    int Present(const uint32_t* pixels, int stride, int w, int h, int x, int y, const backend::Rect* rects, int count);
+    // row), each pixel as scale × scale of the window's, the screen at
+    // (x, y) of the window; the number of rectangles shown. The server
+    // clips what lies outside the window.
+    int Present(const uint32_t* pixels, int stride, int w, int h, int x, int y, const backend::Rect* rects, int count,
+                int scale = 1);
     // All of the window black.
     void Clear();
 
@@ -51,10 +53,12 @@ public:
     int64_t Syncs() const { return m_syncs; }
 
 private:
-    // The shared segment for a screen of w × h (plain images without it).
-    void MakeImage(int w, int h);
+    // The shared segment for a screen of w × h at this scale (plain images
+    // without it).
+    void MakeImage(int w, int h, int scale);
     void FreeImage();
     void PresentShared(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count);
+    void PresentPlain(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count);
 
     void* m_display = nullptr;  // Display*, our own connection
     unsigned long m_window = 0;
@@ -66,6 +70,7 @@ private:
     bool m_shared = false;      // MIT-SHM images
     bool m_noShm = false;       // MIT-SHM failed once: plain images from then on
     int m_w = 0, m_h = 0;   // the screen's size, as the segment was made for it
+    int m_scale = 1;        // and its scale
     size_t m_capacity = 0;  // the segment's bytes
     size_t m_head = 0;      // where the ring's next free part starts
     int64_t m_syncs = 0;

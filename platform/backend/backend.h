@@ -163,6 +163,12 @@ void Shutdown();
 // otherwise would end the program as if it had run. Called by a backend at
 // its start (the SDL driver for a full-screen window, the FLTK dialogs).
 [[noreturn]] void CannotOpenDisplay(const std::string& reason);
+// The display went away under the running program (its server or
+// compositor ended): says so in one line on standard error ("vistrane:
+// lost the display: REASON") and ends the process with status 1, as
+// nothing can be shown any more and the run did not end as the program
+// ends it.
+[[noreturn]] void LostDisplay(const std::string& reason);
 
 // ---- dialogs ------------------------------------------------------------------
 

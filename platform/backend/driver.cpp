@@ -58,6 +58,14 @@ void CannotOpenDisplay(const std::string& reason)
     std::_Exit(1);
 }
 
+void LostDisplay(const std::string& reason)
+{
+    VTRACE(trace::Window, "LostDisplay").Str("reason", reason);
+    std::fprintf(stderr, "%s: lost the display: %s\n", program_invocation_short_name, reason.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 void SetDialogDriver(DialogDriver* driver) { g_dialogs = driver; }
 DialogDriver* GetDialogDriver() { return g_dialogs; }
 

@@ -3,6 +3,7 @@
 #   display_scale_test.sh xvfb VISTRANE HACK                 (under run_xvfb.sh)
 #   display_scale_test.sh xorg VISTRANE                      (under run_xorg_dummy.sh)
 #   display_scale_test.sh sway VISTRANE WL_INPUT             (under run_sway.sh)
+#   display_scale_test.sh kwin VISTRANE KWIN_INPUT S W H     (under run_kwin.sh --scale S -s WxH)
 # At scale S the program's screen is the monitor's pixels divided by S, and
 # every one of its pixels shows as an S × S block of the monitor's: a
 # screenshot of the monitor is made of such blocks, from its corner, and the
@@ -14,7 +15,8 @@
 # scale. Also on X11: the hack's --scale in the root window, the strip that
 # the blocks leave at the right of a monitor black, and positions left of
 # the primary monitor rounded down. On Wayland: a scale that is not the
-# output's, drawn at the output's own buffer scale.
+# output's, drawn at the output's own buffer scale; on kwin, which smooths
+# what it enlarges itself, sharp blocks all the same.
 set -euo pipefail
 kind=$1
 vistrane=$2
@@ -116,18 +118,45 @@ sway)
   }
   move() { input move "$1" "$2"; }
   # HEADLESS-1 at this output scale (a mode that it divides), HEADLESS-2
-  # (1024x768, scale 1) to its right.
+  # (1024x768) at its own (1 unless given) to its right.
   outputs() {
-    local mode=1280x800
+    local mode=1280x800 second_w second_h
     [ "$1" = 3 ] && mode=1200x720
     swaymsg output HEADLESS-1 mode "$mode" scale "$1" position 0 0 >/dev/null
     first_w=$(swaymsg -t get_outputs -r | jq '.[] | select(.name == "HEADLESS-1") | .rect.width')
     first_h=$(swaymsg -t get_outputs -r | jq '.[] | select(.name == "HEADLESS-1") | .rect.height')
-    swaymsg output HEADLESS-2 position "$first_w" 0 >/dev/null
-    input extent $((first_w + 1024)) $((first_h > 768 ? first_h : 768))
+    swaymsg output HEADLESS-2 scale "${2:-1}" position "$first_w" 0 >/dev/null
+    second_w=$((1024 / ${2:-1}))
+    second_h=$((768 / ${2:-1}))
+    input extent $((first_w + second_w)) $((first_h > second_h ? first_h : second_h))
   }
   shot() { grim -o HEADLESS-1 "$work/shot.png" && grim -o HEADLESS-2 "$work/second.png"; }
-  shows() { shot && [ "$(brightest "$work/second.png" 1024x768+0+0)" = 0 ] && sprite_scaled "$work/shot.png" "$S"; }
+  shows() { shot && [ "$(convert "$work/second.png" -format '%[max]' info:)" = 0 ] && sprite_scaled "$work/shot.png" "$S"; }
+  ;;
+kwin)
+  # Two outputs of W x H (logical pixels) side by side, both at scale S.
+  kwin_input=$3
+  S=$4
+  first_w=$5
+  first_h=$6
+  export SDL_VIDEODRIVER=wayland
+  mkfifo "$work/input"
+  exec 5<>"$work/input"
+  $AS_COMPOSITOR "$kwin_input" <&5 >"$work/input.log" 2>&1 &
+  input_pid=$!
+  e2e_also_cleanup='kill $input_pid 2>/dev/null || true'
+  wait_until grep -q '^ready' "$work/input.log" || fail "kwin_input did not start: $(cat "$work/input.log")"
+  commands=0
+  done_all() { [ "$(grep -c '^done' "$work/input.log")" -ge "$commands" ]; }
+  input() {
+    echo "$*" >&5
+    commands=$((commands + 1))
+    wait_until done_all || fail "kwin_input did not do: $*"
+  }
+  move() { input move "$1" "$2"; }
+  here=$(cd "$(dirname "$0")" && pwd)
+  shot() { "$here/kwin_shot.py" "$work/shot.png" Virtual-0 && "$here/kwin_shot.py" "$work/second.png" Virtual-1; }
+  shows() { shot && [ "$(convert "$work/second.png" -format '%[max]' info:)" = 0 ] && sprite_scaled "$work/shot.png" "$S"; }
   ;;
 *) fail "unknown kind $kind" ;;
 esac
@@ -208,10 +237,12 @@ xorg)
   stop
   ;;
 sway)
-  # At the output's scale, and at scales that are not the output's.
-  for pair in "1 1" "2 2" "3 3" "1 3" "2 1"; do
-    read -r output S <<<"$pair"
-    outputs "$output"
+  # At the output's scale, at scales that are not the output's, and with
+  # the second output's scale above the first's (positions over it count
+  # in the first's).
+  for row in "1 1" "2 2" "3 3" "1 3" "2 1" "1 1 2"; do
+    read -r output S second <<<"$row"
+    outputs "$output" "$second"
     # Over the second output, at a place that every scale here divides.
     x0=$(((first_w + 200) / 6 * 6))
     if [ "$S" = "$output" ]; then start $x0 300; else VISTRANE_SCALE=$S start $x0 300; fi
@@ -220,7 +251,7 @@ sway)
     w=$((first_w * output / S))
     h=$((first_h * output / S))
     grep -q "\"fn\":\"SDL_Init\".*\"w\":$w,\"h\":$h,.*\"monitors\":2" "$work/trace" || fail "the program's screen: $(grep -m 1 SDL_Init "$work/trace")"
-    poll 25 shows || fail "not black with the sprite at $S x: second output $(brightest "$work/second.png" 1024x768+0+0), sprite $(sprite_box "$work/shot.png")"
+    poll 25 shows || fail "not black with the sprite at $S x: second output $(convert "$work/second.png" -format '%[max]' info:), sprite $(sprite_box "$work/shot.png")"
     blocks "$work/shot.png" "$S" || fail "the first output is not made of $S x $S blocks"
     wait_for "\"fn\":\"GetCursorPos\",\"t\":[0-9]*,\"x\":$((x0 * output / S)),\"y\":$((300 * output / S))" ||
       fail "the first position: $(first_position)"
@@ -230,6 +261,18 @@ sway)
       stop
     fi
   done
+  ;;
+kwin)
+  x0=$((first_w + 200))
+  y0=$((first_h / 2))
+  start $x0 $y0
+  [ "$(traced_scale)" = "$S" ] || fail "the scale chosen: $(traced_scale)"
+  grep -q "\"fn\":\"SDL_Init\".*\"w\":$first_w,\"h\":$first_h,.*\"monitors\":2" "$work/trace" || fail "the program's screen: $(grep -m 1 SDL_Init "$work/trace")"
+  poll 25 shows || fail "not black with the sprite: second output $(convert "$work/second.png" -format '%[max]' info:), sprite $(sprite_box "$work/shot.png")"
+  [ "$(identify -format '%w %h' "$work/shot.png")" = "$((first_w * S)) $((first_h * S))" ] || fail "the first output's shot: $(identify "$work/shot.png")"
+  blocks "$work/shot.png" "$S" || fail "the first output is not made of $S x $S blocks"
+  [ "$(first_position)" = "$x0 $y0" ] || fail "the first position: $(first_position)"
+  three_and_four $x0 $y0 1
   ;;
 esac
 echo "display scale on $kind: all checks passed"

@@ -24,9 +24,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -206,7 +210,38 @@ TEST_F(X11Present, DrawsThroughSharedMemoryWhereTheServerHasIt)
     bool shm = std::strcmp(expect, "1") == 0;
     EXPECT_EQ(Count("\"fn\":\"X11Present\""), 1) << "the window is not drawn by the backend itself";
     EXPECT_EQ(Count("\"shm\":true"), shm ? 1 : 0);
-    EXPECT_EQ(Count("\"fn\":\"XShmAttach\",\"t\":") - Count("no shared image"), shm ? 1 : 0);
+    EXPECT_EQ(Count("\"fn\":\"XShmAttachFd\",\"t\":") - Count("no shared image"), shm ? 1 : 0);
+}
+
+// What the window shares with the server is reachable by nobody else: no
+// System V segment of this process's making (any process of a user that
+// the segment's mode admits could attach one, and a kill before its
+// removal would leave it behind), and no memory file with a name.
+TEST_F(X11Present, SharesNothingThatOthersCanReach)
+{
+    Saver()->Animate();
+    gdi::PresentScreen();
+    std::ifstream segments("/proc/sysvipc/shm");
+    ASSERT_TRUE(segments.is_open());
+    std::string line;
+    std::getline(segments, line);  // the column names: key shmid perms size cpid ...
+    while (std::getline(segments, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, size = 0, creator = 0;
+        std::string perms;
+        fields >> key >> id >> perms >> size >> creator;
+        EXPECT_NE(creator, static_cast<long>(getpid())) << "a System V segment of ours: " << line;
+    }
+    int shared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind("/dev/shm/", 0) == 0) ADD_FAILURE() << "a named memory file: " << target;
+        if (target.rfind("/memfd:vistrane-screen", 0) == 0) shared++;
+    }
+    // The memory file's descriptor went to the server; only the mapping
+    // stays here.
+    EXPECT_EQ(shared, 0);
 }
 
 // Ticks of the saver, and then a few hundred more (the shared ring is used

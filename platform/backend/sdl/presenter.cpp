@@ -1,6 +1,7 @@
 // Pictures in the SDL driver's windows.
 #include "platform/backend/sdl/presenter.h"
 #include "platform/backend/display_scale.h"
+#include "platform/backend/sdl/x11_window.h"
 #include "platform/trace/trace.h"
 
 #include <algorithm>
@@ -111,6 +112,10 @@ void Presenter::Clear()
 
 void CoverPicture::Paint(SDL_Window* window, const Video& video)
 {
+    if (video.x11) {
+        PaintBlackByServer(window);
+        return;
+    }
     if (video.wayland) {
         if (!m_wayland) {
             m_wayland = std::make_shared<WaylandSurface>();

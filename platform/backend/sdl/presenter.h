@@ -49,8 +49,10 @@ private:
     std::unique_ptr<WaylandSurface> m_picture;  // Wayland: the window's pictures
 };
 
-// A cover's black: on Wayland a picture of our own in shared memory,
-// elsewhere SDL's window surface. Copies share the picture.
+// A cover's black: on X11 the window's own background, which the X server
+// paints (no memory is shared with it for that); on Wayland a picture of
+// our own in shared memory; elsewhere SDL's window surface. Copies share
+// the picture.
 class CoverPicture {
 public:
     // Paints the window black, all of it (again after an exposure or a new

@@ -3,6 +3,8 @@
 #include "platform/backend/monitors.h"
 #include "platform/trace/trace.h"
 
+#include <cstring>
+
 namespace sdl {
 
 // Full screen: a borderless window over the program's monitor, at its pixel
@@ -125,12 +127,24 @@ void SetIcon(SDL_Window* window, const backend::IconImage* icon)
     SDL_FreeSurface(s);
 }
 
-// SDL places a full-screen window on the display that holds it.
+// SDL places a full-screen window on the display that holds it. On X11 the
+// window is made at the monitor's place and size and shown full screen in
+// the window manager's terms alone (AddFullScreenState): SDL's own
+// full-screen mode would cost about 100 ms at each window's creation and
+// again at its destruction.
 SDL_Window* MakeFullScreenWindow(const std::string& title, const backend::Rect& r, bool cover)
 {
-    Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+    Uint32 flags = SDL_WINDOW_BORDERLESS;
     if (cover) flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
-    return SDL_CreateWindow(title.c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    flags |= x11 ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN;
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+    if (window && x11) {
+        AddFullScreenState(window);
+        SDL_ShowWindow(window);
+    }
+    return window;
 }
 
 void DestroySdlWindow(SDL_Window* window) { SDL_DestroyWindow(window); }

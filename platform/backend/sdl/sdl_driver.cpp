@@ -283,6 +283,8 @@ void SdlDriver::TakeInput()
 void SdlDriver::Handle(const SDL_Event& e)
 {
     if (e.type == SDL_QUIT) {
+        std::string reason;
+        if (DisplayLost(m_video, m_window.Get(), reason)) backend::LostDisplay(reason);
         user::RequestEnd();
         return;
     }

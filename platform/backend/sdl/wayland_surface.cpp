@@ -126,8 +126,8 @@ struct WaylandSurface::State {
         buffers.clear();
     }
 
-    // damage in the buffer's pixels; the surface's are bufferScale times
-    // larger, rounded outwards. The buffer's scale is set with each
+    // The damage is in the buffer's pixels; the surface's are bufferScale
+    // times larger, rounded outwards. The buffer's scale is set with each
     // picture: SDL sets its own when the window changes size.
     void Show(Buffer& b, const std::vector<backend::Rect>& damage, int bufferScale = 1)
     {

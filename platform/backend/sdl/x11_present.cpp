@@ -5,8 +5,10 @@
 #include "platform/trace/trace.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <xcb/shm.h>
 #include <X11/extensions/XShm.h>
 // Xlib's macro would clash with the trace's Bool().
 #undef Bool
@@ -14,8 +16,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace sdl {
@@ -49,6 +52,18 @@ bool Clip(const backend::Rect& r, int w, int h, backend::Rect& out)
 {
     out = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
     return out.left < out.right && out.top < out.bottom;
+}
+
+// Whether the server takes shared memory as a descriptor.
+bool SharesFd(Display* d)
+{
+    xcb_connection_t* c = XGetXCBConnection(d);
+    const xcb_query_extension_reply_t* ext = c ? xcb_get_extension_data(c, &xcb_shm_id) : nullptr;
+    if (!ext || !ext->present) return false;
+    xcb_shm_query_version_reply_t* v = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+    bool ok = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2));
+    std::free(v);
+    return ok;
 }
 
 }  // namespace
@@ -92,7 +107,7 @@ bool X11Present::Open(SDL_Window* window, std::string& problem)
     values.graphics_exposures = False;
     m_gc = XCreateGC(d, m_window, GCGraphicsExposures, &values);
     // A shared image is read as it is: in the server's byte order.
-    m_shared = XShmQueryExtension(d) && ImageByteOrder(d) == kNativeOrder && !m_noShm;
+    m_shared = !m_noShm && XShmQueryExtension(d) && ImageByteOrder(d) == kNativeOrder && SharesFd(d);
     m_syncs = 0;
     VTRACE(trace::Window, "X11Present").UInt("xwindow", m_window).Bool("shm", m_shared);
     return true;
@@ -111,10 +126,13 @@ void X11Present::Close()
     m_window = 0;
 }
 
-// A segment that only we and the server can reach (the server attaches it
-// read-only); a server that cannot attach it (one that runs as another
-// user) gets plain images instead. The segment is marked for removal as
-// soon as the server holds it, so that it goes with the last of the two.
+// The screen's pixels are shared with the X server through an anonymous
+// memory file that is passed to it on the connection (MIT-SHM 1.2): it has
+// no name and no key, so nobody else can reach it (unlike a System V
+// segment, which any process of a user it admits can attach), and it goes
+// when the last of the two lets go of it, whatever way the saver ends, even
+// on a kill. A server without it (an older one, or one on another machine)
+// gets plain images instead.
 void X11Present::MakeImage(int w, int h, int scale)
 {
     Display* d = AsDisplay(m_display);
@@ -128,25 +146,30 @@ void X11Present::MakeImage(int w, int h, int scale)
                                     segment, static_cast<unsigned>(w * scale), static_cast<unsigned>(h * scale));
     bool attached = false;
     size_t size = 0;
+    void* address = MAP_FAILED;
     if (image && image->bits_per_pixel == 32) {
         size = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h * scale);
-        segment->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-        if (segment->shmid >= 0) {
-            void* address = shmat(segment->shmid, nullptr, 0);
-            if (address != reinterpret_cast<void*>(-1)) {
-                segment->shmaddr = image->data = static_cast<char*>(address);
-                segment->readOnly = True;
-                ClearLastError();
-                XShmAttach(d, segment);
-                XSync(d, False);  // once per segment: whether the server could attach it
-                attached = LastError() == 0;
-                if (!attached) shmdt(address);
-            }
-            shmctl(segment->shmid, IPC_RMID, nullptr);
+        int fd = memfd_create("vistrane-screen", MFD_CLOEXEC);
+        if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0)
+            address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (address != MAP_FAILED) {
+            xcb_connection_t* c = XGetXCBConnection(d);
+            segment->shmseg = xcb_generate_id(c);
+            segment->shmid = -1;
+            segment->shmaddr = image->data = static_cast<char*>(address);
+            segment->readOnly = True;
+            // The connection sends the descriptor and closes it; the
+            // answer tells whether the server could map it.
+            xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment->shmseg, fd, 1));
+            fd = -1;
+            attached = error == nullptr;
+            std::free(error);
         }
+        if (fd >= 0) close(fd);
+        if (!attached && address != MAP_FAILED) munmap(address, size);
     }
     if (!attached) {
-        VTRACE(trace::Window, "XShmAttach").Str("warn", "no shared image: plain images instead").Int("w", w).Int("h", h);
+        VTRACE(trace::Window, "XShmAttachFd").Str("warn", "no shared image: plain images instead").Int("w", w).Int("h", h);
         if (image) {
             image->data = nullptr;
             XDestroyImage(image);
@@ -159,7 +182,7 @@ void X11Present::MakeImage(int w, int h, int scale)
     m_image = image;
     m_segment = segment;
     m_capacity = size;
-    VTRACE(trace::Window, "XShmAttach").Int("w", w).Int("h", h).Bool("result", true);
+    VTRACE(trace::Window, "XShmAttachFd").Int("w", w).Int("h", h).Bool("result", true);
 }
 
 void X11Present::FreeImage()
@@ -168,7 +191,7 @@ void X11Present::FreeImage()
         auto* segment = static_cast<XShmSegmentInfo*>(m_segment);
         XShmDetach(AsDisplay(m_display), segment);
         XFlush(AsDisplay(m_display));
-        shmdt(segment->shmaddr);
+        munmap(segment->shmaddr, m_capacity);
         delete segment;
         m_segment = nullptr;
     }

@@ -1,8 +1,8 @@
 // The program's window on X11 drawn by the backend itself
 // (x11_present.cpp), in place of SDL's window surface: SDL's waits for the
 // X server to answer after every update, a round trip and a second wake-up
-// each tick. Here the changed rectangles go through shared memory (MIT-SHM)
-// to the window, on a connection of our own, and nothing waits for the
+// each tick. Here the changed rectangles go through shared memory (MIT-SHM,
+// an anonymous memory file passed to the server) to the window, on a connection of our own, and nothing waits for the
 // server: each rectangle is copied, its rows packed, into the next free
 // part of one shared segment of the screen's size, used as a ring, and sent
 // from there. The server has read a part once it has handled the request
@@ -10,9 +10,9 @@
 // round trip that makes sure of that: once per ring, not once per present
 // (at 10 ticks a second, one every 20 s or so for a sprite of 80 x 48 on a
 // screen of 1024 x 768). Packed rows also touch few pages of memory, which
-// on a virtual machine is much of a small copy's cost. Without MIT-SHM (a
-// server on another machine, or one that may not attach our segment) the
-// rectangles go in the requests themselves, again without waiting. Nothing
+// on a virtual machine is much of a small copy's cost. Without MIT-SHM 1.2
+// (a server on another machine, or an old one) the rectangles go in the
+// requests themselves, again without waiting. Nothing
 // here includes Xlib in its header.
 #pragma once
 

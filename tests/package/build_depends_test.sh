@@ -10,10 +10,11 @@ source=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 export LC_ALL=C
 
-# Needed by the tests or the benchmarks, which the package does not build,
-# or always there where Debian packages are built (build-essential), or
-# used at run time only (the dialog's font, for the tests' measurements).
-not_needed="g++ make libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core"
+# Needed by the tests or the benchmarks, which the package does not build
+# (GoogleTest, Google Benchmark, XTest for a benchmark's input), or always
+# there where Debian packages are built (build-essential), or used at run
+# time only (the dialog's font, for the tests' measurements).
+not_needed="g++ make libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev fonts-dejavu-core"
 
 build_depends=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$source/debian/control" | sed -e 's/^Build-Depends://' -e '/^[A-Z]/d' |
   tr ',' '\n' | sed -E 's/\(.*\)//; s/\[.*\]//; s/<.*>//; s/^[[:space:]]+//; s/[[:space:]]+$//' | grep -v '^$' | sort -u)

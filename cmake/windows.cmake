@@ -85,8 +85,9 @@ add_subdirectory(config)
 
 # The built-in film, drawn by the same tool as on Linux.
 vistrane_host_tool(make_builtin_film
-  SOURCES res/builtin_film/make_builtin_film.cpp res/builtin_film/fish.cpp film/film_writer.cpp film/lzw_encode.cpp
-  HEADERS res/builtin_film/fish.h film/film_writer.h film/lzw_encode.h)
+  SOURCES res/builtin_film/make_builtin_film.cpp res/builtin_film/jellyfish.cpp res/films/parts_picture.cpp
+          film/film_writer.cpp film/lzw_encode.cpp
+  HEADERS res/builtin_film/jellyfish.h res/films/parts_picture.h film/film_writer.h film/lzw_encode.h)
 set(BUILTIN_FILM_KFM ${CMAKE_BINARY_DIR}/res/builtin.kfm)
 set(BUILTIN_FILM_CPP ${CMAKE_BINARY_DIR}/res/builtin_film_data.cpp)
 add_custom_command(

@@ -5,6 +5,8 @@
 
 #include "platform/framework/cstring.h"
 
+#include <string>
+
 namespace host {
 
 // Before anything else: the options that the layer answers itself, as an
@@ -28,5 +30,13 @@ void PaceIdlePass();
 
 // After ExitInstance, before static objects go: lets go of the display.
 void EndProgram();
+
+// Linux only (Windows has its own file-open dialog): where the file-open
+// chooser starts when the program names neither a file nor a folder, as a
+// system's own default folder: the films installed with the program
+// (share/vistrane/films beside the executable's bin/, else under the
+// prefix it was built for, else in the build's own tree), or "" when none
+// is there.
+std::string DefaultChooserFolder();
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // The framework's system steps on Linux: the layer's own options,
-// signals, the command line, pacing and the backend's end.
+// signals, the command line, pacing, the backend's end, and the chooser's
+// default folder.
 #include "platform/host.h"
 #include "platform/backend/backend.h"
 #include "platform/framework/cwinapp.h"
@@ -8,7 +9,9 @@
 #include "platform/user/internal.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -91,5 +94,20 @@ void PaceIdlePass() { user::PaceIdlePass(); }
 
 // EndProgram (host)
 void EndProgram() { backend::Shutdown(); }
+
+// DefaultChooserFolder (host)
+std::string DefaultChooserFolder()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    std::vector<fs::path> candidates;
+    if (!ec) candidates.push_back(self.parent_path().parent_path() / "share/vistrane/films");
+    candidates.push_back(VISTRANE_INSTALLED_FILMS);
+    candidates.push_back(VISTRANE_BUILT_FILMS);
+    for (const fs::path& folder : candidates)
+        if (fs::is_directory(folder, ec)) return folder.lexically_normal().string();
+    return "";
+}
 
 }  // namespace host

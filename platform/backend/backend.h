@@ -170,6 +170,15 @@ void Shutdown();
 // ends it.
 [[noreturn]] void LostDisplay(const std::string& reason);
 
+// ---- the program's identity on the desktop (backend/driver.cpp) ---------------
+
+// The class that the desktop knows every window of the program by (X11's
+// WM_CLASS, both its parts; Wayland's app_id): the program's title in lower
+// case ("vistrane"), else the executable's name.
+std::string ProgramClass();
+// The program's icon (icon 128, its largest image), NULL when it has none.
+const IconImage* ProgramIcon();
+
 // ---- dialogs ------------------------------------------------------------------
 
 // A control of a dialog as the dialog backend shows it. The control is a

@@ -22,9 +22,6 @@ std::map<uint32_t, std::unique_ptr<Window>>& Windows()
     return windows;
 }
 
-// The icon that the backend's window shows when the class has none.
-constexpr WORD kAppIcon = 128;
-
 uint32_t g_nextId = 0;
 HWND g_active = nullptr;
 HWND g_lastActive = nullptr;
@@ -64,8 +61,7 @@ void UpdateBackendWindow(const Window* shown)
     if (any && !g_backendShown) {
         g_backendShown = true;
         HICON icon = shown && shown->cls ? shown->cls->wc.hIcon : nullptr;
-        if (!icon) icon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kAppIcon));
-        backend::WindowInfo info{shown ? shown->title.c_str() : "", IconImageOf(icon)};
+        backend::WindowInfo info{shown ? shown->title.c_str() : "", icon ? IconImageOf(icon) : ProgramIconImage()};
         backend::Get().TopLevelShown(info);
     } else if (!any && g_backendShown) {
         g_backendShown = false;

@@ -55,7 +55,7 @@ sprite_box() { convert "$work/shot.png" -crop 1280x800+0+0 +repage -trim -format
 sprite_alone() {
   local w h
   read -r w h <<<"$(sprite_box)"
-  [ "$w" -ge 40 ] && [ "$w" -le 88 ] && [ "$h" -ge 20 ] && [ "$h" -le 56 ]
+  [ "$w" -ge 48 ] && [ "$w" -le 104 ] && [ "$h" -ge 32 ] && [ "$h" -le 72 ]
 }
 # Until both outputs show what the saver shows (5 s at most: windows
 # appear up to 2 s after they are made; a screenshot takes 0.2 s).
@@ -66,6 +66,9 @@ closed() { grep -q '"msg":"WM_CLOSE"' "$work/trace"; }
 start 1500 300
 poll 25 shows_saver || fail "not black with the sprite: second output $(brightest 1024x768+1280+0), sprite $(sprite_box)"
 grep -q '"fn":"SDL_Init".*"driver":"wayland".*"monitors":2' "$work/trace" || fail "not on Wayland with two outputs"
+# Both windows are known to the compositor by the program's class.
+app_ids=$(swaymsg -t get_tree -r | jq -r --argjson pid "$pid" '[.. | objects | select(.pid? == $pid) | .app_id] | join(" ")')
+[ "$app_ids" = "vistrane vistrane" ] || fail "the saver's windows' app_id: \"$app_ids\""
 
 # 2. The pointer, over the second output: 3 pixels from where it was
 #    first seen, still running; 4, the end.

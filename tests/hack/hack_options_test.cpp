@@ -261,7 +261,37 @@ TEST(HackOptions, TakesEveryArgumentOfTheOptionsDescription)
             seen++;
         }
     }
-    EXPECT_EQ(seen, 8u) << "the arguments of vistrane.xml";
+    EXPECT_EQ(seen, 10u) << "the arguments of vistrane.xml";
+}
+
+// The settings dialog's Fast and Auto Reverse boxes switch their setting on
+// when ticked and off when not: each passes an argument both ways, and the
+// two give the setting as true and false.
+TEST(HackOptions, TheSettingsBoxesSwitchOnAndOff)
+{
+    std::ifstream in(VISTRANE_HACK_XML);
+    ASSERT_TRUE(in) << VISTRANE_HACK_XML;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string xml = text.str();
+    struct Row {
+        const char* id;
+        std::optional<bool> HackOptions::*setting;
+    };
+    const Row rows[] = {{"fast", &HackOptions::fast}, {"autoreverse", &HackOptions::autoReverse}};
+    for (const Row& r : rows) {
+        std::smatch box;
+        ASSERT_TRUE(std::regex_search(xml, box, std::regex(std::string("<boolean id=\"") + r.id + "\"[^>]*>"))) << r.id;
+        std::string element = box[0];
+        for (const auto& [attribute, want] : {std::pair{"arg-set", true}, std::pair{"arg-unset", false}}) {
+            std::smatch arg;
+            ASSERT_TRUE(std::regex_search(element, arg, std::regex(std::string(attribute) + "=\"([^\"]*)\"")))
+                << r.id << " has no " << attribute;
+            hack::ParsedOptions p = ParseHackOptions({arg[1]}, nullptr);
+            ASSERT_TRUE(p.run) << arg[1] << ": " << p.message;
+            EXPECT_EQ(p.options.*r.setting, want) << r.id << " " << attribute << " " << arg[1];
+        }
+    }
 }
 
 }  // namespace

@@ -27,6 +27,19 @@ done
 VISTRANE_WINDIR="$prefix/windir" "$prefix/bin/vistrane-sim" --ticks 3 --shot "$prefix/shot.png" ||
   fail "the installed vistrane-sim does not run"
 
+# The films that come with the program, each one the saver plays as it
+# is; with no film named the file chooser opens in their folder.
+for film in goldfish coin balloon; do
+  f=$prefix/share/vistrane/films/$film.kfm
+  [ -f "$f" ] || fail "no share/vistrane/films/$film.kfm"
+  "$prefix/bin/kfm" check "$f" >/dev/null || fail "kfm check $film.kfm: $("$prefix/bin/kfm" check "$f")"
+done
+printf 'click 1001\ncancel-chooser\ncancel\n' >"$prefix/dialog"
+VISTRANE_WINDIR="$prefix/windir" "$prefix/bin/vistrane-sim" --cmdline /c --dialog "$prefix/dialog" \
+  --trace "$prefix/trace" --channels dialog || fail "the installed vistrane-sim's dialog does not run"
+grep -q "\"fn\":\"GetOpenFileName\".*\"dir\":\"$prefix/share/vistrane/films\"" "$prefix/trace" ||
+  fail "with no film named the chooser does not open in the films' folder: $(grep GetOpenFileName "$prefix/trace")"
+
 # 2. The options description, against the structure beside it.
 xml=$prefix/share/xscreensaver/config/vistrane.xml
 [ -f "$xml" ] || fail "no share/xscreensaver/config/vistrane.xml"
@@ -49,6 +62,14 @@ for f in "$saver" "$config"; do
 done
 grep -qx "Type=Application" "$saver" || fail "vistrane.desktop: no Type=Application"
 grep -qx "Categories=Screensaver;" "$saver" || fail "vistrane.desktop: not in Categories=Screensaver;"
+# No terminal, no busy cursor waiting for a window that the saver never
+# maps itself; only the desktops that run screen savers from such entries.
+for line in Terminal=false StartupNotify=false "OnlyShowIn=MATE;XFCE;"; do
+  grep -qx "$line" "$saver" || fail "vistrane.desktop: no $line"
+done
+# The settings' window is of class "vistrane": the desktop matches it with
+# its entry.
+grep -qx "StartupWMClass=vistrane" "$config" || fail "vistrane-config.desktop: no StartupWMClass=vistrane"
 grep -qx "Exec=$prefix/libexec/xscreensaver/vistrane --root" "$saver" || fail "vistrane.desktop: $(grep Exec= "$saver")"
 tryexec=$(sed -n 's/^TryExec=//p' "$saver")
 [ -x "$tryexec" ] || fail "vistrane.desktop: TryExec=$tryexec is not the installed program"

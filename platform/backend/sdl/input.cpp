@@ -1,7 +1,10 @@
 // The program's input from the SDL driver's windows.
 #include "platform/backend/sdl/input.h"
 #include "platform/backend/sdl/key_map.h"
+#include "platform/trace/trace.h"
 #include "platform/user/input.h"
+
+#include <algorithm>
 
 namespace sdl {
 
@@ -51,6 +54,23 @@ void Input::Warp(int x, int y)
     m_stale = true;
     m_lastX = x;
     m_lastY = y;
+}
+
+// The X server leaves the pointer where it was on the desktop when the
+// monitors move (a monitor added to the left of the program's moves that one
+// to the right) and the program's screen may be another monitor now: either
+// way the pointer would seem to move by the change without any input.
+void Input::KeepAt(int x, int y)
+{
+    m_stale = true;
+    int gx = 0, gy = 0;
+    if (!m_fullScreen || !m_x11 || !m_desktop.Pointer(gx, gy)) return;
+    int sx = m_layout.scale.ToSdl(x), sy = m_layout.scale.ToSdl(y);
+    if (gx == sx + m_layout.x && gy == sy + m_layout.y) return;
+    auto on = [&](const backend::Rect& r) { return sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom; };
+    if (!on({0, 0, m_layout.sdlW, m_layout.sdlH}) && std::none_of(m_layout.others.begin(), m_layout.others.end(), on)) return;
+    VTRACE(trace::Cursor, "KeepPointer").Int("x", x).Int("y", y).Int("fromX", gx).Int("fromY", gy);
+    Warp(x, y);
 }
 
 // Input on any of our windows is the program's. On X11 the pointer's

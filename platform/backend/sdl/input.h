@@ -30,6 +30,16 @@ public:
     // The pointer may have come, gone or moved unseen (a window event, a
     // new layout): it is asked anew before its position is used.
     void Stale() { m_stale = true; }
+    // The position last handed to the program, without asking anew.
+    void Held(int& x, int& y) const
+    {
+        x = m_lastX;
+        y = m_lastY;
+    }
+    // X11, full screen: the program's screen now lies elsewhere on the
+    // desktop. The pointer goes back to (x, y) of the program's screen,
+    // where the program last saw it, when that lies on a monitor.
+    void KeepAt(int x, int y);
 
     // One event of keyboard or mouse, on a window of ours at (ox, oy) from
     // the screen's origin in SDL's coordinates (ours false: on none of
@@ -37,6 +47,8 @@ public:
     void Take(const SDL_Event& e, bool ours, int ox, int oy);
     // After a batch of events: the pointer's movement, the focus.
     void AfterEvents();
+    // X11: the batch moved the pointer (handed on by AfterEvents).
+    bool Moved() const { return m_motion; }
     // New windows have had no focus yet.
     void WindowsMade() { m_focused = false; }
 

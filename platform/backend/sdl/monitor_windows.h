@@ -38,6 +38,11 @@ public:
     // through the desktop when it is open, else the Wayland outputs.
     void Open(const Video& video, X11Desktop& desktop);
     void Close();
+    // X11, once open: the layout from RandR's monitors as the desktop reads
+    // them (SDL's displays are not needed: our windows are placed where
+    // those lie), at the layout's scale. The program's screen is the
+    // primary; false when the desktop is not open.
+    bool ReadX11Layout(Layout& layout);
 
     void MakeCovers(const Layout& layout, const WindowLook& look);
     void DestroyCovers();
@@ -57,7 +62,11 @@ public:
     // Takes the system's news of the monitors; Wayland's outputs are
     // followed in place where they can be (covers for new ones while the
     // program's window shows). True when SDL's video is to start anew
-    // over the new layout (the covers must go first, then Rebuilt()).
+    // over the new layout (the covers must go first, then Rebuilt()). On
+    // X11 the covers follow RandR in place, and true means that the
+    // program's screen moved or took a new size: the layout is the new one
+    // already, and the program's window (with the covers) is to be made
+    // anew over it.
     bool Check(Layout& layout, bool shown, const WindowLook& look, int64_t now);
     // SDL's video started again and knows the layout.
     void Rebuilt() { m_sdlCatchesUpBy = 0; }
@@ -77,13 +86,23 @@ private:
     // Wayland: follows the outputs without starting SDL's video again;
     // false when that is needed.
     bool FollowOutputs(Layout& layout, bool shown, const WindowLook& look, int64_t now);
+    // X11: the layout over RandR's monitors as read now; see Check.
+    bool FollowRandR(Layout& layout, bool shown, const WindowLook& look);
+    // The layout over these monitors (root coordinates, with their names),
+    // the program's screen on the one named m_screenName while there is
+    // one, else on the first (the primary).
+    void LayoutOver(const std::vector<backend::Rect>& monitors, const std::vector<unsigned long>& names, Layout& layout);
+    // Whether the cover's window lies over its monitor (a window manager
+    // may have put it elsewhere).
+    static bool InPlace(const Cover& c, const Layout& layout);
 
     Video m_video;
     X11Desktop* m_desktop = nullptr;  // when RandR is followed
     WaylandOutputs m_outputs;         // Wayland: the outputs' changes
     std::vector<Cover> m_covers;
     std::vector<backend::Rect> m_seen;  // SystemMonitors() as last read
-    bool m_check = false;               // SDL told of a display
+    bool m_check = false;               // SDL told of a display, or a cover moved
+    unsigned long m_screenName = 0;     // X11: the RandR monitor of the program's screen
     int64_t m_sdlCatchesUpBy = 0;       // Wayland: an output SDL has not told of yet, until then
 };
 

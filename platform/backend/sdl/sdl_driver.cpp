@@ -59,6 +59,7 @@ bool SdlDriver::Start()
         // The system's own view of the monitors, to follow their changes.
         if (m_video.x11) m_desktop.Open();
         m_monitors.Open(m_video, m_desktop);
+        m_monitors.ReadX11Layout(m_layout);
         m_layout.scale = ChooseScale(m_video, m_monitors.OutputScaleAt(m_layout.x, m_layout.y));
         m_layout.Resize(m_layout.sdlW, m_layout.sdlH);
         break;
@@ -329,11 +330,44 @@ void SdlDriver::Handle(const SDL_Event& e)
     m_input.Take(e, ours, ox, oy);
 }
 
+// On X11 the monitors go first: a change of them can move the pointer (the
+// X server keeps it on a monitor while they move), and its movement is
+// handed on only once the change is followed. A round trip on the
+// desktop's connection first brings in RandR's news of any change made
+// before the movement was seen.
 void SdlDriver::AfterEvents()
 {
     if (m_target != Target::FullScreen) return;
+    if (!m_video.x11 || !m_desktop.IsOpen()) {
+        m_input.AfterEvents();
+        if (m_monitors.Check(m_layout, m_window.Get() != nullptr, m_look, NowMicros())) Rebuild();
+        return;
+    }
+    int keepX = 0, keepY = 0;
+    m_input.Held(keepX, keepY);
+    if (m_input.Moved()) m_desktop.Sync();
+    int oldW = m_layout.w, oldH = m_layout.h;
+    if (m_monitors.Check(m_layout, m_window.Get() != nullptr, m_look, NowMicros())) ScreenMoved(oldW, oldH, keepX, keepY);
     m_input.AfterEvents();
-    if (m_monitors.Check(m_layout, m_window.Get() != nullptr, m_look, NowMicros())) Rebuild();
+}
+
+// X11: the program's screen moved on the desktop or took another size (the
+// layout is the new one already). Its window, and the covers, are made anew
+// there; a new size reaches the program (WM_DISPLAYCHANGE). The pointer
+// keeps its place on the program's screen: a layout change is no movement.
+void SdlDriver::ScreenMoved(int oldW, int oldH, int keepX, int keepY)
+{
+    bool shown = m_window.Get() != nullptr;
+    DestroyWindows();
+    VTRACE(trace::Window, "ScreenMoved")
+        .Int("x", m_layout.x)
+        .Int("y", m_layout.y)
+        .Int("w", m_layout.w)
+        .Int("h", m_layout.h)
+        .Int("monitors", static_cast<int>(m_layout.others.size()) + 1);
+    if (m_layout.w != oldW || m_layout.h != oldH) user::InputScreenSize(m_layout.w, m_layout.h);
+    if (shown) MakeWindows();
+    m_input.KeepAt(keepX, keepY);
 }
 
 void SdlDriver::HandleForeign()

@@ -1,5 +1,6 @@
 // SDL's start for the SDL driver: hints, and the choice of video driver.
 #include "platform/backend/sdl/video_start.h"
+#include "platform/backend/backend.h"
 #include "platform/trace/trace.h"
 
 #include <SDL.h>
@@ -60,6 +61,12 @@ bool StartVideo(Target target, Video& video, std::string& problem)
     // window manager's, on a cover) is input like any other; SDL would
     // drop it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Every window's class on the desktop (WM_CLASS, app_id) is the
+    // program's, whatever the executable is called; SDL reads these when
+    // its video starts. One the user set stays.
+    std::string cls = backend::ProgramClass();
+    setenv("SDL_VIDEO_X11_WMCLASS", cls.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", cls.c_str(), 0);
     // Wayland finds its socket in $XDG_RUNTIME_DIR (unless $WAYLAND_DISPLAY
     // is a full path); without it SDL's Wayland driver cannot connect, and
     // libwayland would say so on standard error: only X11 is tried then.

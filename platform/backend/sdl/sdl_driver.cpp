@@ -188,8 +188,9 @@ void SdlDriver::DestroyWindows()
     m_presenter.Close();
 }
 
-// SDL reads the displays once, when its video starts: it is started again.
-// The windows go first and come back over the new layout; the program's
+// Wayland (and X11 without a connection of our own): SDL reads the displays
+// once, when its video starts, and our windows go where SDL has them: it is
+// started again. The windows go first and come back over the new layout; the program's
 // screen takes the primary monitor's new size, if it changed, as after any
 // change of the window it draws into (WM_DISPLAYCHANGE). The pointer is
 // where it was: only a layout that moves it relative to the primary monitor

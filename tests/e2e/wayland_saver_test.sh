@@ -57,7 +57,7 @@ case $kind in
 esac
 input_pid=$!
 e2e_also_cleanup='kill $input_pid ${idle_pid:-} 2>/dev/null || true'
-wait_until grep -q '^ready' "$work/input.log" || fail "the input device did not start: $(cat "$work/input.log")"
+wait_until grep -qs '^ready' "$work/input.log" || fail "the input device did not start: $(cat "$work/input.log")"
 commands=0
 done_all() { [ "$(grep -c '^done' "$work/input.log")" -ge "$commands" ]; }
 # Sends a command to the input device and waits until it is done.

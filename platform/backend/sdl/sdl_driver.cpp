@@ -1,5 +1,6 @@
 // The SDL driver: the hub between the layer's hooks and the driver's parts.
 #include "platform/backend/sdl/sdl_driver.h"
+#include "platform/backend/sdl/gnome_shell.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/sdl/desktop_scale.h"
 #include "platform/gdi/screen.h"
@@ -159,6 +160,7 @@ void SdlDriver::TopLevelHidden()
 
 void SdlDriver::MakeWindows()
 {
+    if (m_target == Target::FullScreen) LeaveGnomeOverview();
     if (m_target == Target::FullScreen) m_monitors.MakeCovers(m_layout, m_look);
     if (!m_window.Make(m_target, m_layout, m_look)) {
         m_monitors.DestroyCovers();

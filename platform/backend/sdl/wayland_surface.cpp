@@ -15,7 +15,9 @@
 // means to end such clients).
 //
 // A picture's buffer belongs to the compositor from its commit until it
-// says it is done with it (wl_buffer.release): a few buffers take turns.
+// says it is done with it (wl_buffer.release), or, once the compositor has
+// long finished drawing from it, until it is given back with the next
+// picture in it: a few buffers take turns when pictures come fast.
 // Each remembers what changed since it was last shown, and is brought up to
 // date from the program's screen when its turn comes; each picture tells
 // the compositor only the rectangles that changed.
@@ -32,6 +34,7 @@
 #undef Bool
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <poll.h>
 #include <sys/mman.h>
@@ -47,6 +50,10 @@ namespace {
 constexpr size_t kMaxBuffers = 3;
 // Rectangles a buffer remembers before it takes the whole picture anew.
 constexpr size_t kMaxMissed = 32;
+// A picture the compositor still holds this long after it was shown has
+// been drawn from long since: the next picture is drawn into it and given
+// back (see Present).
+constexpr auto kReuseAfter = std::chrono::milliseconds(50);
 
 
 struct Buffer {
@@ -55,6 +62,7 @@ struct Buffer {
     size_t bytes = 0;
     int w = 0, h = 0;
     bool busy = false;                  // the compositor has it
+    std::chrono::steady_clock::time_point shownAt;
     bool stale = true;                  // all of it must be copied
     std::vector<backend::Rect> missed;  // what changed since it was shown
 };
@@ -186,6 +194,7 @@ struct WaylandSurface::State {
         wl_surface_commit(surface);
         wl_display_flush(display);
         b.busy = true;
+        b.shownAt = std::chrono::steady_clock::now();
     }
 
     // The window's own surface: w × h (its viewport), all black. The
@@ -322,8 +331,19 @@ bool WaylandSurface::Present(const uint32_t* pixels, int stride, int w, int h, c
     }
     std::vector<backend::Rect> damage = s.pending;
     damage.insert(damage.end(), rects, rects + count);
+    // A buffer that the compositor gave back, else the one it shows, once
+    // it has drawn from it: a compositor that keeps a buffer until another
+    // replaces it (mutter, kwin, sway with its software renderer) sends
+    // nothing for the same buffer given back, where a new one would wake
+    // the saver once more with the old one's release. At a timer's pace
+    // the one shown is always that old; at the display's pace (fast mode)
+    // the buffers take turns.
     auto free = std::find_if(s.buffers.begin(), s.buffers.end(), [](const auto& b) { return !b->busy; });
     Buffer* b = free != s.buffers.end() ? free->get() : nullptr;
+    if (!b) {
+        auto shown = std::max_element(s.buffers.begin(), s.buffers.end(), [](const auto& x, const auto& y) { return x->shownAt < y->shownAt; });
+        if (shown != s.buffers.end() && std::chrono::steady_clock::now() - (*shown)->shownAt >= kReuseAfter) b = shown->get();
+    }
     if (!b && s.buffers.size() < kMaxBuffers) {
         auto made = s.Make(bw, bh, true);
         if (made) {

@@ -36,7 +36,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -45,8 +44,8 @@ namespace sdl {
 
 namespace {
 
-// Buffers in turn at most; two are enough at a timer's pace, the third for
-// a compositor that holds one a while.
+// Buffers in turn at most, when pictures come at the display's pace (one is
+// enough at a timer's); the third for a compositor that holds one a while.
 constexpr size_t kMaxBuffers = 3;
 // Rectangles a buffer remembers before it takes the whole picture anew.
 constexpr size_t kMaxMissed = 32;
@@ -54,7 +53,6 @@ constexpr size_t kMaxMissed = 32;
 // been drawn from long since: the next picture is drawn into it and given
 // back (see Present).
 constexpr auto kReuseAfter = std::chrono::milliseconds(50);
-
 
 struct Buffer {
     wl_buffer* buffer = nullptr;
@@ -112,6 +110,8 @@ void Destroy(Buffer& b)
 }  // namespace
 
 struct WaylandSurface::State {
+    ~State();
+
     wl_display* display = nullptr;
     SDL_Window* window = nullptr;
     wl_surface* windowSurface = nullptr;  // SDL's
@@ -156,19 +156,12 @@ struct WaylandSurface::State {
         return b;
     }
 
-    // The compositor's news of the buffers, without waiting: what SDL has
-    // read already, and what waits on the connection (read for every
-    // queue; SDL dispatches its own).
+    // The compositor's news of the buffers that has been read already (the
+    // driver's wait reads the connection, for every queue, whenever the
+    // compositor sent something), without a system call.
     void TakeReleases()
     {
-        if (wl_display_get_error(display)) return;
-        while (wl_display_prepare_read_queue(display, queue) != 0)
-            if (wl_display_dispatch_queue_pending(display, queue) < 0) return;
-        wl_display_flush(display);
-        pollfd p{wl_display_get_fd(display), POLLIN, 0};
-        if (poll(&p, 1, 0) > 0) wl_display_read_events(display);
-        else wl_display_cancel_read(display);
-        wl_display_dispatch_queue_pending(display, queue);
+        if (!wl_display_get_error(display)) wl_display_dispatch_queue_pending(display, queue);
     }
 
     void DropBuffers()
@@ -230,21 +223,20 @@ struct WaylandSurface::State {
 };
 
 WaylandSurface::WaylandSurface() = default;
+WaylandSurface::~WaylandSurface() = default;
 
-WaylandSurface::~WaylandSurface()
+WaylandSurface::State::~State()
 {
-    if (!m_state) return;
-    State& s = *m_state;
-    s.DropBuffers();
-    if (s.black) Destroy(*s.black);
-    if (s.subsurface) wl_subsurface_destroy(s.subsurface);
-    if (s.surface && s.surface != s.windowSurface) wl_surface_destroy(s.surface);
-    if (s.viewport) wp_viewport_destroy(s.viewport);
-    if (s.g.viewporter) wp_viewporter_destroy(s.g.viewporter);
-    if (s.g.subcompositor) wl_subcompositor_destroy(s.g.subcompositor);
-    if (s.g.compositor) wl_compositor_destroy(s.g.compositor);
-    if (s.g.shm) wl_shm_destroy(s.g.shm);
-    if (s.queue) wl_event_queue_destroy(s.queue);
+    DropBuffers();
+    if (black) Destroy(*black);
+    if (subsurface) wl_subsurface_destroy(subsurface);
+    if (surface && surface != windowSurface) wl_surface_destroy(surface);
+    if (viewport) wp_viewport_destroy(viewport);
+    if (g.viewporter) wp_viewporter_destroy(g.viewporter);
+    if (g.subcompositor) wl_subcompositor_destroy(g.subcompositor);
+    if (g.compositor) wl_compositor_destroy(g.compositor);
+    if (g.shm) wl_shm_destroy(g.shm);
+    if (queue) wl_event_queue_destroy(queue);
 }
 
 // The registry and all of ours live on a queue of our own, so that none of

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <poll.h>
 #include <string>
 #include <sys/mman.h>
@@ -184,7 +185,13 @@ int main()
         }
     }
     // The end: the connection goes, and with it the inhibitor, as when a
-    // player ends.
+    // player ends (the objects are let go of on this side only).
+    auto forget = [](void* proxy) {
+        if (proxy) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
+    };
+    for (void* proxy : std::initializer_list<void*>{inhibitor, toplevel, xdgSurface, surface, buffer,
+                                                     g.inhibitManager, g.wmBase, g.shm, g.compositor, registry})
+        forget(proxy);
     wl_display_disconnect(display);
     return 0;
 }

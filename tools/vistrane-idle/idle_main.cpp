@@ -37,7 +37,10 @@ int main(int argc, char** argv)
     }
 
     std::string busWhy;
-    sd_bus* session = OpenSessionBus(&busWhy);
+    // Declared before everything that keeps slots on it, so that it goes
+    // last.
+    BusPtr sessionBus(OpenSessionBus(&busWhy));
+    sd_bus* session = sessionBus.get();
     std::string other = OtherScreenSaverDaemon(session);
     if (!other.empty()) {
         std::fprintf(stderr, "vistrane-idle: %s runs this session's screen saver; not watching\n", other.c_str());
@@ -69,8 +72,9 @@ int main(int argc, char** argv)
     bool ownedElsewhere = false;
     std::unique_ptr<ScreenSaverService> service;
     if (desktopName.empty()) service = ScreenSaverService::Serve(session, &ownedElsewhere);
-    sd_bus* system = OpenSystemBus();
-    auto desktop = std::make_unique<DesktopInhibitors>(session, system);
+    BusPtr systemBus(OpenSystemBus());
+    sd_bus* system = systemBus.get();
+    DesktopInhibitors desktop(session, system);
     std::fprintf(stderr, "vistrane-idle: watching %s, %d s\n", source->Name(), options.timeout);
     if (!desktopName.empty())
         std::fprintf(stderr, "vistrane-idle: org.freedesktop.ScreenSaver is left to %s; its inhibitions are read there\n",
@@ -82,16 +86,6 @@ int main(int argc, char** argv)
     else if (service)
         std::fprintf(stderr, "vistrane-idle: serving org.freedesktop.ScreenSaver\n");
 
-    int status = 0;
-    {
-        Watcher watcher(options, *source, session, system, service.get(), *desktop);
-        status = watcher.Run();
-    }
-    // What holds a bus's slots goes before the bus.
-    desktop.reset();
-    service.reset();
-    source.reset();
-    if (session) sd_bus_flush_close_unref(session);
-    if (system) sd_bus_flush_close_unref(system);
-    return status;
+    Watcher watcher(options, *source, session, system, service.get(), desktop);
+    return watcher.Run();
 }

@@ -9,7 +9,7 @@
 #   [ROUNDS=N] [SERVER=xvfb|xorg|sway] [WAKE_FLOOR=bench_wake_floor] [TICKS=trace|clock] \
 #     idle_cpu.sh VISTRANE [SECONDS (default 60)] [timer|fast (default timer)]
 # timer: the settings as a fresh installation has them, so a timer tick at
-# the built-in film's period (100 ms). fast: "Fast" set to 1, so a tick on
+# the built-in film's period (125 ms). fast: "Fast" set to 1, so a tick on
 # every idle pass, paced to the display's refresh (60 Hz under Xvfb).
 # SERVER: Xvfb of 1024 x 768 (the default, tests/e2e/run_xvfb.sh), X11 with
 # two monitors (xorg: a real Xorg with the dummy driver, run_xorg_dummy.sh)
@@ -61,7 +61,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$work/windows"
 case $mode in
-  timer) period_ms=100 ;;
+  timer) period_ms=125 ;;
   fast) period_ms=16; printf '[Config]\r\nFast=1\r\n' >"$work/windows/vistrane.INI" ;;
   *) echo "idle_cpu.sh: mode timer or fast, not $mode" >&2; exit 2 ;;
 esac

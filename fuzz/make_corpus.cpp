@@ -1,8 +1,12 @@
 // Build step: the fuzz targets' seed corpus, made with the film writer.
 //
-//   make_fuzz_corpus DIR    writes DIR/film/*.kfm and DIR/profile/*.ini
+//   make_fuzz_corpus DIR    writes DIR/NAME/... for each target NAME
 #include "film/film_writer.h"
 
+#include <gif_lib.h>
+#include <png.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +68,136 @@ FilmDesc NoiseFilm(int depth, int w, int h, int frames, bool flat, unsigned seed
     return d;
 }
 
+// ---- pictures for kfm make -------------------------------------------------
+
+// One frame of an animated GIF as giflib writes it.
+struct GifPart {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> pixels;        // width x height values
+    std::vector<GifColorType> colours;  // a table of its own, if any
+    int disposal = DISPOSAL_UNSPECIFIED;
+    int transparent = NO_TRANSPARENT_COLOR;
+    int delay = 10;
+    bool interlaced = false;
+    bool control = true;  // a graphic control extension before it
+};
+
+std::vector<uint8_t> GifBytes(int width, int height, const std::vector<GifColorType>& global, const std::vector<GifPart>& parts)
+{
+    std::vector<uint8_t> out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* bytes, int n) {
+        auto* sink = static_cast<std::vector<uint8_t>*>(g->UserData);
+        sink->insert(sink->end(), bytes, bytes + n);
+        return n;
+    }, &error);
+    if (!gif) return out;
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* map = global.empty() ? nullptr : GifMakeMapObject(static_cast<int>(global.size()), global.data());
+    EGifPutScreenDesc(gif, width, height, 8, 0, map);
+    for (const GifPart& p : parts) {
+        if (p.control) {
+            GraphicsControlBlock gcb{p.disposal, false, p.delay, p.transparent};
+            GifByteType extension[4];
+            EGifGCBToExtension(&gcb, extension);
+            EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension);
+        }
+        ColorMapObject* local = p.colours.empty() ? nullptr : GifMakeMapObject(static_cast<int>(p.colours.size()), p.colours.data());
+        EGifPutImageDesc(gif, p.left, p.top, p.width, p.height, p.interlaced, local);
+        // Interlaced rows are stored in giflib's four passes.
+        std::vector<int> order;
+        if (p.interlaced) {
+            static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; pass++)
+                for (int y = kStart[pass]; y < p.height; y += kStep[pass]) order.push_back(y);
+        } else {
+            for (int y = 0; y < p.height; y++) order.push_back(y);
+        }
+        for (int y : order) {
+            std::vector<GifPixelType> row(p.pixels.begin() + static_cast<ptrdiff_t>(y) * p.width,
+                                          p.pixels.begin() + static_cast<ptrdiff_t>(y + 1) * p.width);
+            EGifPutLine(gif, row.data(), p.width);
+        }
+        if (local) GifFreeMapObject(local);
+        // giflib keeps a copy of an image's local table, which it frees
+        // only when the next image brings one of its own.
+        if (gif->Image.ColorMap) {
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
+    }
+    if (map) GifFreeMapObject(map);
+    EGifCloseFile(gif, &error);
+    return out;
+}
+
+std::vector<GifColorType> Ramp(int n, int seed)
+{
+    std::vector<GifColorType> c;
+    for (int i = 0; i < n; i++)
+        c.push_back({static_cast<GifByteType>(i * 255 / std::max(1, n - 1)), static_cast<GifByteType>((i * 37 + seed) & 255),
+                     static_cast<GifByteType>(255 - i * 255 / std::max(1, n - 1))});
+    return c;
+}
+
+GifPart Part(int left, int top, int w, int h, int colours, int phase)
+{
+    GifPart p;
+    p.left = left;
+    p.top = top;
+    p.width = w;
+    p.height = h;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) p.pixels.push_back(static_cast<uint8_t>((x + y + phase) % colours));
+    return p;
+}
+
+// A PNG through libpng's own writer, in any of its kinds.
+std::vector<uint8_t> PngBytes(int w, int h, int colourType, int bitDepth, bool interlaced, int paletteSize, int alphas)
+{
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, [](png_structp p, png_bytep bytes, png_size_t n) {
+        auto* sink = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        sink->insert(sink->end(), bytes, bytes + n);
+    }, [](png_structp) {});
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), bitDepth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    std::vector<png_byte> trns;
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < paletteSize; i++)
+            palette.push_back({static_cast<png_byte>(i * 50), static_cast<png_byte>(255 - i * 20), static_cast<png_byte>(i * 7)});
+        png_set_PLTE(png, info, palette.data(), paletteSize);
+        for (int i = 0; i < alphas; i++) trns.push_back(static_cast<png_byte>(i * 60));
+        if (alphas) png_set_tRNS(png, info, trns.data(), alphas, nullptr);
+    }
+    png_write_info(png, info);
+    int channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                 : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    size_t rowBytes = (static_cast<size_t>(w) * channels * bitDepth + 7) / 8;
+    int values = colourType == PNG_COLOR_TYPE_PALETTE ? paletteSize : 1 << std::min(bitDepth, 8);
+    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(h), std::vector<png_byte>(rowBytes));
+    for (int y = 0; y < h; y++)
+        for (size_t b = 0; b < rowBytes; b++) {
+            int v = static_cast<int>(b) * 7 + y * 3;
+            rows[static_cast<size_t>(y)][b] = bitDepth == 8 && colourType == PNG_COLOR_TYPE_PALETTE
+                                                   ? static_cast<png_byte>(v % values)
+                                                   : static_cast<png_byte>(v * 29);
+        }
+    std::vector<png_bytep> pointers;
+    for (auto& r : rows) pointers.push_back(r.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -78,6 +212,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir / "kfm_check");
     std::filesystem::create_directories(dir / "saver");
     std::filesystem::create_directories(dir / "lzw");
+    std::filesystem::create_directories(dir / "hack_options");
+    std::filesystem::create_directories(dir / "kfm_make");
 
     Write(dir / "film" / "depth1.kfm", WriteFilm(Film(1, 21, 7, 3)));
     Write(dir / "film" / "depth4.kfm", WriteFilm(Film(4, 9, 5, 2)));
@@ -153,6 +289,59 @@ int main(int argc, char** argv)
                                                  RecordFromStream({0x00, 0x58, 0x02, 0x00, 0x00, 0x00})};
     for (const auto& f : noisy.frames) records.push_back(FrameRecord(f));
     saverRecords("badfirst.bin", "1200 key a\n", 0, noisy, records);
+
+    // vistrane-hack's command line: a byte (bit 0: the first argument is
+    // XSCREENSAVER_WINDOW), then the arguments, each ended by a NUL byte.
+    auto hackArgs = [&](const std::string& name, bool window, const std::vector<std::string>& args) {
+        std::string bytes(1, window ? '\x01' : '\x00');
+        for (const auto& a : args) bytes += a + std::string(1, '\0');
+        Write(dir / "hack_options" / name, bytes);
+    };
+    hackArgs("root.bin", true, {"0x2a00007", "-root"});
+    hackArgs("root-nowindow.bin", false, {"--root", "--fps"});
+    hackArgs("window-id.bin", false, {"--window-id", "0x1234", "--speed", "2", "--no-fps", "--scale", "2"});
+    hackArgs("daemon.bin", true, {"123", "-root", "-delay", "5", "-mono", "+rv", "-geometry=80x60", "-window"});
+    hackArgs("settings.bin", false, {"--film=-a.kfm", "--bouncing", "--no-fast", "--auto-reverse", "--display", ":1"});
+    hackArgs("speed-bad.bin", false, {"--speed=9", "--wandering", "--fast"});
+    hackArgs("help.bin", false, {"--help"});
+    hackArgs("version.bin", false, {"-version"});
+    hackArgs("extra.bin", false, {"stray", "--window-id=0"});
+
+    // kfm make's pictures: animated GIFs with every kind of frame placement,
+    // disposal and colour table, and PNGs of every kind.
+    {
+        std::vector<GifColorType> global = Ramp(16, 0);
+        Write(dir / "kfm_make" / "whole.gif", GifBytes(12, 8, global, {Part(0, 0, 12, 8, 16, 0), Part(0, 0, 12, 8, 16, 3)}));
+        GifPart moved = Part(3, 2, 5, 4, 16, 1);
+        moved.disposal = DISPOSE_BACKGROUND;
+        GifPart local = Part(6, 1, 6, 6, 4, 2);
+        local.colours = Ramp(4, 99);
+        local.disposal = DISPOSE_PREVIOUS;
+        local.transparent = 1;
+        GifPart interlaced = Part(0, 0, 12, 9, 16, 5);
+        interlaced.interlaced = true;
+        interlaced.height = 8;
+        interlaced.pixels.resize(12 * 8);
+        GifPart outside = Part(9, 6, 8, 5, 16, 7);  // partly beyond the screen
+        outside.disposal = DISPOSE_DO_NOT;
+        outside.delay = 0;
+        GifPart bare = Part(1, 1, 2, 2, 16, 0);
+        bare.control = false;
+        Write(dir / "kfm_make" / "parts.gif",
+              GifBytes(12, 8, global, {Part(0, 0, 12, 8, 16, 0), moved, local, interlaced, outside, bare}));
+        GifPart onlyLocal = Part(0, 0, 7, 5, 2, 0);
+        onlyLocal.colours = Ramp(2, 5);
+        Write(dir / "kfm_make" / "no-global.gif", GifBytes(7, 5, {}, {onlyLocal}));
+        std::vector<GifColorType> many = Ramp(256, 3);
+        Write(dir / "kfm_make" / "colours256.gif", GifBytes(20, 20, many, {Part(0, 0, 20, 20, 256, 0), Part(2, 2, 16, 16, 256, 9)}));
+    }
+    Write(dir / "kfm_make" / "palette.png", PngBytes(9, 6, PNG_COLOR_TYPE_PALETTE, 8, false, 5, 3));
+    Write(dir / "kfm_make" / "palette2.png", PngBytes(13, 3, PNG_COLOR_TYPE_PALETTE, 2, true, 4, 0));
+    Write(dir / "kfm_make" / "grey1.png", PngBytes(17, 5, PNG_COLOR_TYPE_GRAY, 1, false, 0, 0));
+    Write(dir / "kfm_make" / "grey16.png", PngBytes(6, 6, PNG_COLOR_TYPE_GRAY, 16, true, 0, 0));
+    Write(dir / "kfm_make" / "greyalpha.png", PngBytes(5, 7, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, 0, 0));
+    Write(dir / "kfm_make" / "rgb.png", PngBytes(8, 8, PNG_COLOR_TYPE_RGB, 8, false, 0, 0));
+    Write(dir / "kfm_make" / "rgba16.png", PngBytes(4, 9, PNG_COLOR_TYPE_RGB_ALPHA, 16, true, 0, 0));
 
     Write(dir / "profile" / "settings.ini",
           std::string("\x01\x05") +

@@ -5,7 +5,16 @@
 
 #include "platform/framework/cstring.h"
 
+#include <string>
+
 namespace host {
+
+// Before anything else: the options that the layer answers itself, as an
+// X toolkit takes its own, before the program sees its command line. On
+// Linux "--help" (or "-h") and "--version" as the whole command line print
+// a usage or the version on standard output: the result is then the exit
+// code (0). -1: the command line is the program's.
+int AnswerOwnOptions(int argc, char** argv);
 
 // Before the application's InitInstance: on Linux, SIGTERM, SIGINT and
 // SIGHUP become WM_CLOSE to the top-level window.
@@ -21,5 +30,13 @@ void PaceIdlePass();
 
 // After ExitInstance, before static objects go: lets go of the display.
 void EndProgram();
+
+// Linux only (Windows has its own file-open dialog): where the file-open
+// chooser starts when the program names neither a file nor a folder, as a
+// system's own default folder: the films installed with the program
+// (share/vistrane/films beside the executable's bin/, else under the
+// prefix it was built for, else in the build's own tree), or "" when none
+// is there.
+std::string DefaultChooserFolder();
 
 }  // namespace host

@@ -1,11 +1,11 @@
 // Build step: the program's icon as PNG files for the desktop's icon theme.
 // 16 and 32 pixels are icon 128's own images (res/icon128.xpm); the larger
-// sizes are the built-in film's goldfish, drawn at that size, on a
-// transparent ground.
+// sizes are the goldfish (one of the films installed with the program),
+// drawn at that size, on a transparent ground.
 //
 //   make_icons OUTDIR      writes OUTDIR/16x16/vistrane.png, ... 128x128
 #include "platform/user/internal.h"
-#include "res/builtin_film/fish.h"
+#include "res/films/fish.h"
 #include "res/resources.h"
 
 #include <png.h>
@@ -56,21 +56,21 @@ Rgba FromArgb(const backend::IconImage& icon)
 Rgba Fish(int size)
 {
     int h = size * kFishHeight / kFishWidth;
-    builtin_film::Frames fish = builtin_film::DrawFish(size, h, 8);
+    films::Frames fish = films::DrawFish(size, h, 8);
     Rgba out{size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size * 4, 0)};
     int top = (size - h) / 2;
     for (int y = 0; y < h; y++)
         for (int x = 0; x < size; x++) {
             int index = fish.frames[0][static_cast<size_t>(y) * size + x];
             if (index == 0) continue;
-            int step = (index - 1) % builtin_film::kFishLevels;
-            int full = index - step + builtin_film::kFishLevels - 1;
-            const builtin_film::Rgb& c = fish.palette[static_cast<size_t>(full)];
+            int step = (index - 1) % films::kFishLevels;
+            int full = index - step + films::kFishLevels - 1;
+            const films::Rgb& c = fish.palette[static_cast<size_t>(full)];
             uint8_t* p = &out.bytes[(static_cast<size_t>(top + y) * size + x) * 4];
             p[0] = c.r;
             p[1] = c.g;
             p[2] = c.b;
-            p[3] = static_cast<uint8_t>((step + 1) * 255 / builtin_film::kFishLevels);
+            p[3] = static_cast<uint8_t>((step + 1) * 255 / films::kFishLevels);
         }
     return out;
 }

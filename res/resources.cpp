@@ -2,6 +2,8 @@
 // string table, dialog template 131.
 #include "res/resources.h"
 #include "res/dialog131.h"
+#include "res/version.h"
+#include "res/version_info.h"
 
 #include <string>
 
@@ -46,6 +48,8 @@ const StringResource kStrings[] = {
     {IDS_APP_TITLE, "Vistrane"},
 };
 
+const VersionResource kVersion = {g_szFileVersion, VISTRANE_VERSION, VISTRANE_DATE};
+
 struct Tables {
     InvisibleCursor cursorBits;
     CursorResource cursors[1];
@@ -59,7 +63,7 @@ struct Tables {
           iconText{XpmText(icon128_32), XpmText(icon128_16)},
           iconImages{iconText[0].c_str(), iconText[1].c_str()},
           icons{{IDI_VISTRANE, nullptr, iconImages, 2}},
-          resources{cursors, 1, icons, 1, kStrings, std::size(kStrings), &kConfigDialogTemplate, 1}
+          resources{cursors, 1, icons, 1, kStrings, std::size(kStrings), &kConfigDialogTemplate, 1, &kVersion}
     {
     }
 };

@@ -128,9 +128,9 @@ public:
     virtual void CursorPos(int& x, int& y) = 0;
     // Whether CursorPos tells where the pointer really is. Where the system
     // has no global pointer (Wayland), it is known only once the pointer
-    // has been seen over a window of the backend's; until then a window
-    // that appears makes no mouse move, and the first one seen is the
-    // program's first.
+    // has been seen moving over a window of the backend's (where it entered
+    // one tells nothing sure); until then a window that appears makes no
+    // mouse move, and the first one seen is the program's first.
     virtual bool CursorKnown() = 0;
     // Moves the cursor (already clamped to the screen).
     virtual void WarpCursor(int x, int y) = 0;
@@ -163,6 +163,21 @@ void Shutdown();
 // otherwise would end the program as if it had run. Called by a backend at
 // its start (the SDL driver for a full-screen window, the FLTK dialogs).
 [[noreturn]] void CannotOpenDisplay(const std::string& reason);
+// The display went away under the running program (its server or
+// compositor ended): says so in one line on standard error ("vistrane:
+// lost the display: REASON") and ends the process with status 1, as
+// nothing can be shown any more and the run did not end as the program
+// ends it.
+[[noreturn]] void LostDisplay(const std::string& reason);
+
+// ---- the program's identity on the desktop (backend/driver.cpp) ---------------
+
+// The class that the desktop knows every window of the program by (X11's
+// WM_CLASS, both its parts; Wayland's app_id): the program's title in lower
+// case ("vistrane"), else the executable's name.
+std::string ProgramClass();
+// The program's icon (icon 128, its largest image), NULL when it has none.
+const IconImage* ProgramIcon();
 
 // ---- dialogs ------------------------------------------------------------------
 

@@ -1,7 +1,10 @@
 // The process's driver: created on first use, stopped by Shutdown.
 #include "platform/backend/backend.h"
+#include "platform/kernel/kernel.h"
 #include "platform/trace/trace.h"
+#include "platform/user/internal.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +60,33 @@ void CannotOpenDisplay(const std::string& reason)
     std::fflush(nullptr);
     std::_Exit(1);
 }
+
+void LostDisplay(const std::string& reason)
+{
+    VTRACE(trace::Window, "LostDisplay").Str("reason", reason);
+    std::fprintf(stderr, "%s: lost the display: %s\n", program_invocation_short_name, reason.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+// The title is string 57344 (the framework's AFX_IDS_APP_TITLE).
+std::string ProgramClass()
+{
+    constexpr UINT kTitle = 0xE000;
+    char text[MAX_PATH];
+    std::string name;
+    if (LoadString(GetModuleHandle(nullptr), kTitle, text, sizeof text) > 0) {
+        name = text;
+    } else {
+        char module[MAX_PATH];
+        GetModuleFileName(nullptr, module, sizeof module);
+        if (GetFileTitle(module, text, sizeof text) == 0) name = text;
+    }
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.empty() ? "vistrane" : name;
+}
+
+const IconImage* ProgramIcon() { return user::ProgramIconImage(); }
 
 void SetDialogDriver(DialogDriver* driver) { g_dialogs = driver; }
 DialogDriver* GetDialogDriver() { return g_dialogs; }

@@ -47,6 +47,7 @@ int AfxWinMain(int argc, char** argv)
 {
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
+    if (int code = host::AnswerOwnOptions(argc, argv); code >= 0) return code;
     host::StartProgram();
     app->InitFromArguments(argc, argv);
     BOOL running = app->InitInstance();

@@ -1,6 +1,7 @@
 // The file-open dialog: GetOpenFileName, CommDlgExtendedError (common
 // dialogs).
 #include "platform/user/commdlg.h"
+#include "platform/host.h"
 #include "platform/trace/trace.h"
 #include "platform/user/internal.h"
 
@@ -121,8 +122,11 @@ BOOL GetOpenFileName(LPOPENFILENAME ofn)
     backend::FileChooserRequest request;
     request.owner = ofn->hwndOwner;
     request.title = ofn->lpstrTitle ? ofn->lpstrTitle : "";
-    request.initialDir = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
     request.fileName.assign(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
+    // Neither a file nor a folder named: the system's default folder.
+    request.initialDir = ofn->lpstrInitialDir ? ofn->lpstrInitialDir
+                         : request.fileName.empty() ? host::DefaultChooserFolder()
+                                                    : "";
     request.filters = user::ParseFilter(ofn->lpstrFilter);
     int index = ofn->nFilterIndex ? static_cast<int>(ofn->nFilterIndex) - 1 : 0;
     request.filterIndex = index < static_cast<int>(request.filters.size()) ? index : 0;
@@ -143,6 +147,7 @@ BOOL GetOpenFileName(LPOPENFILENAME ofn)
     if (!chosen) {
         VTRACE(trace::Dialog, "GetOpenFileName")
             .Str("file", request.fileName)
+            .Str("dir", request.initialDir)
             .Str("filter", user::FilterText(request.filters))
             .Str("defext", ofn->lpstrDefExt)
             .UInt("flags", ofn->Flags)
@@ -175,6 +180,7 @@ BOOL GetOpenFileName(LPOPENFILENAME ofn)
     else ofn->Flags &= ~OFN_EXTENSIONDIFFERENT;
     VTRACE(trace::Dialog, "GetOpenFileName")
         .Str("file", request.fileName)
+        .Str("dir", request.initialDir)
         .Str("filter", user::FilterText(request.filters))
         .Str("defext", ofn->lpstrDefExt)
         .UInt("flags", ofn->Flags)

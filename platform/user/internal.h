@@ -128,6 +128,9 @@ void ResetCursor();
 
 // An icon image (the largest of the icon's images) ready for the backend.
 const backend::IconImage* IconImageOf(HICON icon);
+// The program's own icon, icon 128, as the backend shows it; NULL when it
+// has none.
+const backend::IconImage* ProgramIconImage();
 // The cursor resource behind a number or name, NULL when none.
 const CursorResource* FindCursorResource(LPCSTR name);
 // Parses XPM text (its quoted strings) into pixels; false when malformed.
@@ -136,6 +139,8 @@ void ResetResources();
 
 // The dialog template behind a number or name, NULL when none.
 const DialogTemplate* FindDialogTemplate(LPCSTR name);
+// The program's version resource, NULL when it has none.
+const VersionResource* ModuleVersion();
 
 // ---- controls (controls.cpp) --------------------------------------------------
 

@@ -1,5 +1,6 @@
 // The program's resources: registry, LoadIcon, LoadString, XPM images,
 // dialog templates (user).
+#include "platform/kernel/kernel.h"
 #include "platform/trace/trace.h"
 #include "platform/user/internal.h"
 
@@ -203,6 +204,14 @@ const backend::IconImage* IconImageOf(HICON icon)
 }
 
 void ResetResources() { Icons().clear(); }
+
+const VersionResource* ModuleVersion() { return g_resources ? g_resources->version : nullptr; }
+
+const backend::IconImage* ProgramIconImage()
+{
+    constexpr WORD kProgramIcon = 128;
+    return IconImageOf(LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kProgramIcon)));
+}
 
 }  // namespace user
 

@@ -43,6 +43,15 @@ struct StringResource {
     const char* text;
 };
 
+// The version resource: what --version says on Linux (the Windows build's
+// own version resource comes from the same data through its resource
+// script).
+struct VersionResource {
+    const char* fileVersion;     // "1.00"
+    const char* productVersion;  // the release: "1.01"
+    const char* date;            // the release's date, YYYY-MM-DD
+};
+
 struct ModuleResources {
     const CursorResource* cursors;
     size_t cursorCount;
@@ -54,6 +63,7 @@ struct ModuleResources {
     // RegisterDialogTemplates, dialog_template.h).
     const DialogTemplate* dialogs = nullptr;
     size_t dialogCount = 0;
+    const VersionResource* version = nullptr;
 };
 
 // Makes these the program's resources (NULL: none) and returns the ones

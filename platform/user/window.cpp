@@ -22,9 +22,6 @@ std::map<uint32_t, std::unique_ptr<Window>>& Windows()
     return windows;
 }
 
-// The icon that the backend's window shows when the class has none.
-constexpr WORD kAppIcon = 128;
-
 uint32_t g_nextId = 0;
 HWND g_active = nullptr;
 HWND g_lastActive = nullptr;
@@ -64,8 +61,7 @@ void UpdateBackendWindow(const Window* shown)
     if (any && !g_backendShown) {
         g_backendShown = true;
         HICON icon = shown && shown->cls ? shown->cls->wc.hIcon : nullptr;
-        if (!icon) icon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kAppIcon));
-        backend::WindowInfo info{shown ? shown->title.c_str() : "", IconImageOf(icon)};
+        backend::WindowInfo info{shown ? shown->title.c_str() : "", icon ? IconImageOf(icon) : ProgramIconImage()};
         backend::Get().TopLevelShown(info);
     } else if (!any && g_backendShown) {
         g_backendShown = false;
@@ -119,10 +115,12 @@ void Remove(HWND hwnd)
     Windows().erase(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)));
 }
 
-// A window whose creation failed, and the children it made meanwhile:
-// WM_NCDESTROY alone, no WM_DESTROY, as it never was a window.
-void DestroyUncreated(HWND hwnd)
+// WM_DESTROY, the children, WM_NCDESTROY. A window whose creation failed
+// (and so the children it made meanwhile) gets WM_NCDESTROY alone: it never
+// was a window.
+void DestroyTree(HWND hwnd, bool created = true)
 {
+    if (created) SendMessage(hwnd, WM_DESTROY, 0, 0);
     std::vector<HWND> children;
     for (auto& [id, w] : Windows())
         if (w->parent == hwnd && !w->destroying) children.push_back(w->hwnd);
@@ -131,25 +129,7 @@ void DestroyUncreated(HWND hwnd)
         if (!c || c->destroying) continue;
         c->destroying = true;
         c->visible = false;
-        DestroyUncreated(child);
-    }
-    SendMessage(hwnd, WM_NCDESTROY, 0, 0);
-    Remove(hwnd);
-}
-
-// WM_DESTROY, the children, WM_NCDESTROY.
-void DestroyTree(HWND hwnd)
-{
-    SendMessage(hwnd, WM_DESTROY, 0, 0);
-    std::vector<HWND> children;
-    for (auto& [id, w] : Windows())
-        if (w->parent == hwnd && !w->destroying) children.push_back(w->hwnd);
-    for (HWND child : children) {
-        Window* c = FindWindow(child);
-        if (!c || c->destroying) continue;
-        c->destroying = true;
-        c->visible = false;
-        DestroyTree(child);
+        DestroyTree(child, created);
     }
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
     Remove(hwnd);
@@ -325,7 +305,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     auto failed = [&]() {
         if (Window* dead = FindWindow(hwnd); dead && !dead->destroying) {
             dead->destroying = true;
-            user::DestroyUncreated(hwnd);
+            user::DestroyTree(hwnd, false);
         }
         return traceResult(nullptr);
     };

@@ -5,6 +5,10 @@
 
 namespace host {
 
+// AnswerOwnOptions (host)
+// None: the command line is the screen-saver machinery's.
+int AnswerOwnOptions(int, char**) { return -1; }
+
 // StartProgram (host)
 // No signals to catch: the system ends a Windows program through its own
 // messages.

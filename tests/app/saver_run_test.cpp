@@ -65,7 +65,7 @@ bool ScreenIsBlack()
 }
 
 // What the film named in the settings makes the saver do. The built-in film
-// (80 × 48) plays when no film is named or the named one cannot be opened;
+// (96 × 64) plays when no film is named or the named one cannot be opened;
 // a file that opens but holds no playable film leaves the screen black.
 TEST_F(RunTest, WhatTheNamedFilmPlays)
 {
@@ -91,11 +91,11 @@ TEST_F(RunTest, WhatTheNamedFilmPlays)
         return "[Film]\nName=" + path + "\n";
     };
     const Row rows[] = {
-        {"no settings file", [](SaverTest*) { return std::string(); }, Film::Builtin, 80, 48},
-        {"an empty name", [](SaverTest*) { return std::string("[Film]\nName=\n"); }, Film::Builtin, 80, 48},
+        {"no settings file", [](SaverTest*) { return std::string(); }, Film::Builtin, 96, 64},
+        {"an empty name", [](SaverTest*) { return std::string("[Film]\nName=\n"); }, Film::Builtin, 96, 64},
         {"a file that does not exist", [](SaverTest* t) { return "[Film]\nName=" + t->dir.Path("missing.kfm") + "\n"; },
-         Film::Builtin, 80, 48},
-        {"a folder", [](SaverTest* t) { return "[Film]\nName=" + t->dir.path() + "\n"; }, Film::Builtin, 80, 48},
+         Film::Builtin, 96, 64},
+        {"a folder", [](SaverTest* t) { return "[Film]\nName=" + t->dir.path() + "\n"; }, Film::Builtin, 96, 64},
         {"a film of its own", [&](SaverTest* t) { return writeFilm(t, ColourfulFilm(40, 30, 3)); }, Film::Own, 40, 30},
         {"a file of zero bytes", [&](SaverTest* t) { return writeFilm(t, {}); }, Film::None, 0, 0},
         {"a file the loader refuses", [&](SaverTest* t) { return writeFilm(t, {'n', 'o', 't', ' ', 'a', ' ', 'f', 'i', 'l', 'm'}); },
@@ -136,7 +136,7 @@ TEST_F(RunTest, WhatTheNamedFilmPlays)
             EXPECT_EQ(watch.Count("Step"), 0u) << r.what;
             EXPECT_TRUE(ScreenIsBlack()) << r.what;
         } else {
-            ASSERT_GE(drawn.size(), 10u) << r.what << ": a frame every 100 ms";
+            ASSERT_GE(drawn.size(), 8u) << r.what << ": a frame every 125 ms (the built-in film) or 100 ms";
             EXPECT_EQ(drawn[0].w, r.cx) << r.what;
             EXPECT_EQ(drawn[0].h, r.cy) << r.what;
             EXPECT_FALSE(ScreenIsBlack()) << r.what;

@@ -79,12 +79,12 @@ TEST_F(SimTest, ABuiltInFilmRunOnTheScreenAskedFor)
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<json> steps = Trace("Step");
     ASSERT_EQ(steps.size(), 5u);
-    EXPECT_EQ(steps[0]["prev"], (std::vector<int>{(800 - 80) / 2, (600 - 48) / 2}));
+    EXPECT_EQ(steps[0]["prev"], (std::vector<int>{(800 - 96) / 2, (600 - 64) / 2}));
     std::vector<json> draws = Trace("StretchDIBits");
     ASSERT_EQ(draws.size(), 5u);
-    EXPECT_EQ(draws[0]["w"], 80);
+    EXPECT_EQ(draws[0]["w"], 96);
     for (const auto& e : Trace("GetPrivateProfileString")) EXPECT_EQ(e["file"], "vistrane.INI");
-    EXPECT_EQ(steps.back()["t"], 400) << "five ticks of the built-in film's 100 ms";
+    EXPECT_EQ(steps.back()["t"], 500) << "five ticks of the built-in film's 125 ms";
     EXPECT_EQ(PngSize(dir.Path("end.png")), (std::pair<int, int>{800, 600}));
 }
 
@@ -127,8 +127,8 @@ TEST_F(SimTest, TicksAndTime)
     Settings("");
     ASSERT_EQ(Sim({"--time", "1000", "--trace", TracePath(), "--channels", "motion"}).status, 0);
     size_t n = Trace("Step").size();
-    EXPECT_GE(n, 10u);
-    EXPECT_LE(n, 11u);
+    EXPECT_GE(n, 8u) << "a tick every 125 ms";
+    EXPECT_LE(n, 9u);
 
     Settings("[Config]\nFast=1\n");
     ASSERT_EQ(Sim({"--ticks", "10000", "--trace", TracePath(), "--channels", "timer,motion"}).status, 0);
@@ -229,12 +229,15 @@ TEST_F(SimTest, AGifFrameAndAScreenshotPerTick)
     EXPECT_EQ(gif->SHeight, 200);
     ASSERT_EQ(gif->ImageCount, 12);
     EXPECT_EQ(gif->SavedImages[0].ImageDesc.Width, 320) << "the first frame is the whole screen";
-    EXPECT_LE(gif->SavedImages[5].ImageDesc.Width, 80 + 8) << "later ones what changed";
+    EXPECT_LE(gif->SavedImages[5].ImageDesc.Width, 96 + 8) << "later ones what changed";
+    int firstEight = 0;
     for (int i = 0; i < gif->ImageCount; i++) {
         GraphicsControlBlock gcb;
         ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &gcb), GIF_OK);
-        EXPECT_EQ(gcb.DelayTime, 10) << "frame " << i << ": the film's 100 ms";
+        EXPECT_TRUE(gcb.DelayTime == 12 || gcb.DelayTime == 13) << "frame " << i << ": the film's 125 ms, " << gcb.DelayTime;
+        if (i < 8) firstEight += gcb.DelayTime;
     }
+    EXPECT_EQ(firstEight, 100) << "eight ticks of 125 ms: a second, in whole hundredths";
     DGifCloseFile(gif, &error);
     for (int n = 1; n <= 12; n++) {
         char name[32];

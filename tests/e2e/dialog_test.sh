@@ -60,16 +60,19 @@ wait_until drawn || fail "$why"
 click 1005
 click 1007
 open_chooser
-# The chooser opens in the current folder with that folder in its name
-# field; a name typed after it (which does not exist) is taken. One stream
-# of keys: the chooser takes them in turn.
+# With no film named yet the chooser opens in the folder of the films that
+# come with the program, with that folder in its name field; a name typed
+# after it (which does not exist) is taken. One stream of keys: the chooser
+# takes them in turn.
 xdotool key --delay 20 End $(keysyms myfilm) Return
 wait_until returned 1 || fail "the file chooser did not close"
+films=$(jq -r 'select(.fn == "FltkChooser" and .kind != null) | .dir' "$work/trace1" | tail -n 1)
+[ -f "$films/goldfish.kfm" ] || fail "with no film named the chooser opened in \"$films\", not the films' folder"
 click 1
 finish
 [ "$rc" = 0 ] || fail "exit status after OK: $rc"
 [ -f "$ini" ] || fail "OK wrote no settings file"
-want_film=$work/films/myfilm.kfm
+want_film=$films/myfilm.kfm
 for row in "Config Fast 1" "Config Bouncing 0" "Config AutoReverse 0" "Film Name $want_film" "Network Left " "Network Right "; do
   read -r section key value <<<"$row"
   got=$(ini_get "$section" "$key") || fail "no $section $key in the settings file: $(cat "$ini")"

@@ -8,6 +8,10 @@
 #   finish                waits ($E2E_WAIT s at most) for $pid to end; its
 #                         exit status goes to rc
 #   pixel X Y             a pixel of the screen as RRGGBB
+#   start_wm DIR          when $E2E_WM is "openbox", starts that window
+#                         manager on $DISPLAY (its home in DIR) and waits
+#                         until it manages the screen; its PID in wm_pid
+#                         (the X servers' runners call it and stop it)
 #   poll TRIES CMD...     runs CMD every 10 ms until it succeeds, TRIES
 #                         times at most; fails when it never did
 #   wait_until CMD...     runs CMD every 10 ms until it succeeds, for
@@ -85,3 +89,16 @@ wait_drawn() {
 }
 
 pixel() { xwd -root -silent | convert xwd:- -format "%[hex:p{$1,$2}]" info:; }
+
+wm_pid=""
+start_wm() {
+  [ "${E2E_WM:-}" = openbox ] || return 0
+  mkdir -p "$1/wm-home"
+  HOME="$1/wm-home" openbox --sm-disable >"$1/wm.log" 2>&1 &
+  wm_pid=$!
+  wm_running() {
+    kill -0 "$wm_pid" 2>/dev/null || { echo "openbox did not start:" >&2; cat "$1/wm.log" >&2; exit 1; }
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  }
+  wait_until wm_running "$1" || { echo "openbox does not manage the screen" >&2; exit 1; }
+}

@@ -15,6 +15,7 @@
 #    message over the chooser, which then comes back; cancelling it leaves
 #    the film as it was.
 # 4. So is a film whose name has a line break, picked in the chooser.
+# 5. A film named in upper case ("UPPER.KFM") is listed and can be picked.
 set -euo pipefail
 vistrane=$(realpath "$1")
 kind=$2
@@ -186,4 +187,23 @@ click 1
 finish
 [ "$rc" = 0 ] || fail "exit status after OK: $rc"
 [ "$(ini_get Film Name)" = "$film" ] || fail "after the refusal the settings' film is \"$(ini_get Film Name)\""
+# ---- 5. a film named in upper case ---------------------------------------------------
+# Beside the settings' film, which comes before it in any order of names;
+# the key after the film's row (GTK), or the first letters completing the
+# one name that starts so (FLTK), picks it only if the chooser lists it.
+mkdir -p "$work/films/case"
+film=$work/films/case/Aardvark.kfm
+echo film >"$film"
+echo film >"$work/films/case/UPPER.KFM"
+printf '[Film]\nName=%s\n' "$film" >"$ini"
+fresh "$work/trace5" /c
+open_chooser
+chooser_ready
+keys=(U P Return)
+[ "$kind" = gtk ] && keys=(Down Return)
+xdotool key --delay 20 "${keys[@]}"
+wait_until returned 1 || fail "the chooser did not close"
+[ "$(chosen)" = "$work/films/case/UPPER.KFM" ] || fail "a film named in upper case: the chooser gave \"$(chosen)\""
+click 2
+finish
 echo "file chooser ($kind): all checks passed"

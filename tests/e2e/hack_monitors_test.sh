@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # vistrane-hack in windows that span two monitors (run under
 # run_xorg_dummy.sh: DUMMY0 1280x800 at 0,0, DUMMY1 1024x768 at 1280,0), in
-# fast mode with the built-in film (80 x 48): the sprite stays inside the
+# fast mode with the built-in film (96 x 64): the sprite stays inside the
 # monitor that shows the largest part of the window for 200 ticks, and the
 # rest of the window is black.
 #   - the root window: the primary monitor;
@@ -40,7 +40,7 @@ part() {
   grep '"fn":"ScreenPart"' "$work/trace" | tail -n 1 | sed -E 's/.*"x":(-?[0-9]+),"y":(-?[0-9]+),"w":([0-9]+),"h":([0-9]+).*/\1 \2 \3 \4/'
 }
 
-# Every sprite rectangle of the run (position + 80 x 48, moved to root
+# Every sprite rectangle of the run (position + 96 x 64, moved to root
 # coordinates by the window's place WX WY and the part's X Y) lies inside
 # the monitor MX MY MW MH.
 expect_sprite_inside() {
@@ -51,7 +51,7 @@ expect_sprite_inside() {
       match($0, /"pos":\[-?[0-9]+,-?[0-9]+\]/)
       split(substr($0, RSTART + 7, RLENGTH - 8), p, ",")
       x = ox + p[1]; y = oy + p[2]; n++
-      if (x < mx || y < my || x + 80 > mx + mw || y + 48 > my + mh) {
+      if (x < mx || y < my || x + 96 > mx + mw || y + 64 > my + mh) {
         printf "FAIL: %s: the sprite at %d,%d (root) leaves the monitor %dx%d+%d+%d\n", what, x, y, mw, mh, mx, my > "/dev/stderr"
         bad = 1; exit 1
       }

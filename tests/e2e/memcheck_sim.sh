@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# valgrind memcheck on the simulator: playing for 200 ticks (every 100 ms
-# from 0), with a key that ends it just after the 200th, the built-in film,
+# valgrind memcheck on the simulator: playing for 200 ticks (every 125 ms
+# from 0 for the built-in film, every 100 ms for the others), with a key
+# that ends it just after the 200th, the built-in film,
 # a film of noise frames (which the decoder takes in one pass) and a film
 # whose first frame drawn cannot be decoded (the frame bitmap then shows
 # its rows as they start); and the configuration dialog with a script that
@@ -27,10 +28,15 @@ memcheck() {
   [ ! -s "$work/valgrind.log" ] || { cat "$work/valgrind.log" >&2; exit 1; }
 }
 
-echo "19950 key a" >"$work/input"
 "$films" "$work"
 for film in builtin noise.kfm badfirst.kfm; do
-  if [ "$film" = builtin ]; then rm -f "$work/vistrane.INI"; else printf '[Film]\nName=%s\n' "$work/$film" >"$work/vistrane.INI"; fi
+  if [ "$film" = builtin ]; then
+    rm -f "$work/vistrane.INI"
+    echo "24900 key a" >"$work/input"
+  else
+    printf '[Film]\nName=%s\n' "$work/$film" >"$work/vistrane.INI"
+    echo "19950 key a" >"$work/input"
+  fi
   memcheck --input "$work/input" --trace "$work/trace" --channels motion,film
   steps=$(grep -c '"fn":"Step"' "$work/trace")
   [ "$steps" -eq 200 ] || { echo "$film: expected 200 ticks, saw $steps" >&2; exit 1; }

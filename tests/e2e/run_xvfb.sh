@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a private X server: run_xvfb.sh [-s WIDTHxHEIGHTxDEPTH] COMMAND ARGS...
 # XVFB_ARGS, when set, adds options of Xvfb's own (e.g. "-extension MIT-SHM").
+# E2E_WM=openbox runs that window manager on it too (e2e_lib.sh start_wm).
 # Xvfb picks a free display number itself (-displayfd); the command finds it
 # in DISPLAY. The server is stopped by its PID when the command ends, and
 # the command's exit status is returned.
@@ -18,6 +19,10 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-xvfb-XXXXXX")
 xvfb_pid=""
 cleanup() {
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -36,6 +41,7 @@ display_written() {
 }
 wait_until display_written || { echo "Xvfb gave no display number" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+start_wm "$work"
 
 set +e
 "$@"

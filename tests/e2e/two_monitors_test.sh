@@ -58,7 +58,7 @@ start 1500 300
 black_soon 1024x768+1280+0 || fail "the second monitor is not black: $(brightest 1024x768+1280+0)"
 [ "$(shot_pixel 1300 790)" = "FF0000" ] || fail "below the second monitor, where no monitor is: $(shot_pixel 1300 790)"
 read -r w h x y <<<"$(convert "$work/shot.png" -crop 1280x800+0+0 +repage -trim -format '%w %h %X %Y' info:)"
-[ "$w" -ge 40 ] && [ "$w" -le 88 ] && [ "$h" -ge 20 ] && [ "$h" -le 56 ] || fail "what is not black on the primary: $w x $h"
+[ "$w" -ge 48 ] && [ "$w" -le 104 ] && [ "$h" -ge 32 ] && [ "$h" -le 72 ] || fail "what is not black on the primary: $w x $h"
 [ "$(shot_pixel 0 0)" = "000000" ] && [ "$(shot_pixel 1279 799)" = "000000" ] || fail "the primary's corners are not black"
 
 # 2. On the second monitor: 3 pixels from the first position, still
@@ -117,7 +117,7 @@ start 1500 300
 grep -q '"fn":"SDL_Init".*"w":1024,"h":768,.*"monitors":2' "$work/trace" || fail "the screen is not the primary monitor's"
 black_soon 1280x800+0+0 || fail "the monitor on the left is not black: $(brightest 1280x800+0+0)"
 read -r w _ x _ <<<"$(convert "$work/shot.png" -crop 1024x768+1280+0 +repage -trim -format '%w %h %X %Y' info:)"
-[ "$w" -ge 40 ] && [ "$w" -le 88 ] || fail "the sprite is not on the primary monitor"
+[ "$w" -ge 48 ] && [ "$w" -le 104 ] || fail "the sprite is not on the primary monitor"
 read -r x0 y0 <<<"$(first_position)"
 [ "$x0 $y0" = "220 300" ] || fail "the first position in the program's coordinates: $x0 $y0"
 xdotool mousemove 100 300

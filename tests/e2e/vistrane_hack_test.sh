@@ -181,27 +181,27 @@ grep -q '"msg":"WM_KEYDOWN"\|"msg":"WM_LBUTTONDOWN"' "$work/trace" && fail "the 
 [ "$(grep -c '"msg":"WM_MOUSEMOVE"' "$work/trace" || true)" = "$moves" ] || fail "the program saw the pointer move"
 
 # ---- 2. the window shrinks, then grows ------------------------------------------
-# The built-in film is 80 x 48: a range of 0..120 x 0..102 in 200 x 150.
+# The built-in film is 96 x 64: a range of 0..104 x 0..86 in 200 x 150.
 ask "resize 200 150" >/dev/null
 wait_for '"msg":"WM_DISPLAYCHANGE"' || fail "no WM_DISPLAYCHANGE after the window shrank"
 before=$(steps)
 poll 300 steps_at_least $((before + 5)) || true
 shot
 expect_inside 100 100 200 150 "after shrinking"
-expect_within WM_DISPLAYCHANGE 120 102 "after shrinking"
+expect_within WM_DISPLAYCHANGE 104 86 "after shrinking"
 
 ask "resize 500 400" >/dev/null
 poll 500 display_changes_at_least 2 || fail "no WM_DISPLAYCHANGE after the window grew"
-# In 500 x 400 the range is 0..420 x 0..352; the sprite goes beyond the old
+# In 500 x 400 the range is 0..404 x 0..336; the sprite goes beyond the old
 # one within a few seconds, whatever its heading.
 grown=""
 for _ in $(seq 1 1500); do
-  grown=$(positions_after WM_DISPLAYCHANGE 2 | awk '$1 > 120 || $2 > 102' | head -n 1)
+  grown=$(positions_after WM_DISPLAYCHANGE 2 | awk '$1 > 104 || $2 > 86' | head -n 1)
   [ -n "$grown" ] && break
   sleep 0.01
 done
 [ -n "$grown" ] || fail "the sprite stayed in the old range after the window grew"
-expect_within WM_DISPLAYCHANGE 420 352 "after growing" 2
+expect_within WM_DISPLAYCHANGE 404 336 "after growing" 2
 shot
 expect_inside 100 100 500 400 "after growing"
 
@@ -218,7 +218,7 @@ open_window 200x150+600+500
 start --window-id "$win"
 shot
 expect_inside 600 500 200 150 "a 200 x 150 preview"
-expect_within SDL_CreateWindowFrom 120 102 "a 200 x 150 preview"
+expect_within SDL_CreateWindowFrom 104 86 "a 200 x 150 preview"
 terminate
 [ "$rc" = 0 ] || fail "exit status of the preview after SIGTERM: $rc"
 

@@ -2,9 +2,16 @@
 # vistrane /s on a real X server (run under run_xvfb.sh), with a settings
 # folder of its own and so the built-in film: the screen is black with the
 # sprite on it; a 3-pixel move leaves it running and a 4-pixel move ends it;
-# a key ends it; a click ends it; SIGTERM ends it; each with status 0.
+# a key ends it; a click ends it; SIGTERM ends it; each with status 0. A
+# film named that does not exist: the built-in film, and one line on
+# standard error that says so.
+# With KFM and the built-in film's file the sprite in a screenshot is also
+# one of the film's frames, pixel for pixel, where the trace put it.
+#   vistrane_saver_test.sh VISTRANE [KFM BUILTIN_FILM]
 set -euo pipefail
 vistrane=$1
+kfm=${2:-}
+builtin_film=${3:-}
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start vistrane
 fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && tail -n 20 "$work/trace" >&2; exit 1; }
@@ -17,7 +24,7 @@ export VISTRANE_WINDIR="$work/windows"
 start() {
   xdotool mousemove 300 300
   : >"$work/trace"
-  VISTRANE_TRACE=motion,cursor,msg,gdi VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
+  VISTRANE_TRACE=motion,cursor,msg,gdi VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s 2>"$work/stderr" &
   pid=$!
   until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do
     kill -0 "$pid" 2>/dev/null || fail "vistrane ended before its window showed"
@@ -41,7 +48,7 @@ first_position() {
 
 shot_pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
 
-# 1. Black with the sprite: what is not black fits the 80 × 48 sprite (and
+# 1. Black with the sprite: what is not black fits the 96 × 64 sprite (and
 #    at most one step of 8 pixels more, should the shot catch a change).
 start
 xwd -root -silent | convert xwd:- png:"$work/shot.png"
@@ -49,9 +56,26 @@ xwd -root -silent | convert xwd:- png:"$work/shot.png"
 [ "$(shot_pixel 1023 767)" = "000000" ] || fail "the bottom right corner: $(shot_pixel 1023 767)"
 geometry=$(convert "$work/shot.png" -trim -format '%w %h %X %Y' info:)
 read -r w h _ _ <<<"$geometry"
-[ "$w" -ge 40 ] && [ "$w" -le 88 ] && [ "$h" -ge 20 ] && [ "$h" -le 56 ] || fail "what is not black: $geometry"
+[ "$w" -ge 48 ] && [ "$w" -le 104 ] && [ "$h" -ge 32 ] && [ "$h" -le 72 ] || fail "what is not black: $geometry"
 colours=$(convert "$work/shot.png" -trim -unique-colors -format '%w' info:)
 [ "$colours" -ge 8 ] || fail "the sprite has $colours colours"
+[ ! -s "$work/stderr" ] || fail "with no film named, standard error says: $(cat "$work/stderr")"
+# The sprite is the frame of one of the last ticks the trace shows, at its
+# place (the shot may come just before a tick is presented, or after).
+if [ -n "$kfm" ]; then
+  "$kfm" export "$builtin_film" "$work/frames" --format png >/dev/null || fail "kfm export of the built-in film"
+  read -r fw fh <<<"$(convert "$work/frames/frame-0000.png" -format '%w %h' info:)"
+  matched="" tried=""
+  while read -r frame x y; do
+    frame_png=$(printf '%s/frames/frame-%04d.png' "$work" "$frame")
+    convert "$work/shot.png" -crop "${fw}x${fh}+$x+$y" +repage "$work/sprite.png"
+    differ=$(compare -metric AE "$work/sprite.png" "$frame_png" null: 2>&1 || true)
+    tried="$tried; frame $frame at $x,$y: $differ pixels differ"
+    [ "$differ" = 0 ] && matched="frame $frame at $x,$y" && break
+  done < <(grep '"fn":"Step"' "$work/trace" | tail -n 3 | tac |
+           sed -E 's/.*"frame":([0-9]+).*"pos":\[(-?[0-9]+),(-?[0-9]+)\].*/\1 \2 \3/')
+  [ -n "$matched" ] || fail "the screenshot's sprite is none of the built-in film's last frames drawn${tried}"
+fi
 
 # 2. 3 pixels from the first position: still running; 4: the end.
 read -r x0 y0 <<<"$(first_position)"
@@ -86,5 +110,15 @@ finish
 [ "$rc" = 0 ] || fail "exit status after SIGTERM: $rc"
 grep -q '"fn":"Signal"' "$work/trace" || fail "the signal is not in the trace"
 grep -q '"fn":"PostQuitMessage","t":[0-9]*,"code":0' "$work/trace" || fail "no quit with code 0"
+
+# 6. A film named that does not exist: the built-in film plays, and
+#    standard error names the file and says why.
+printf '[Film]\nName=%s\n' "$work/fishh.kfm" >"$work/windows/vistrane.INI"
+start
+xdotool key a
+finish
+[ "$rc" = 0 ] || fail "exit status with a missing film: $rc"
+[ "$(cat "$work/stderr")" = "vistrane: $work/fishh.kfm: no such file; showing the built-in film" ] ||
+  fail "standard error with a missing film: $(cat "$work/stderr")"
 
 echo "vistrane /s: all checks passed"

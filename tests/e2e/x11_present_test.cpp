@@ -4,6 +4,8 @@
 // back with XGetImage on a connection of the test's own and compared, pixel
 // for pixel, with what the layer drew. The backend's connection is another
 // one, so a picture is read again until it matches or 3 s have passed.
+// With VISTRANE_SCALE=S each of the layer's pixels must show as S × S of
+// the window's.
 #include "app/saver_app.h"
 #include "display/sprite_wnd.h"
 #include "platform/backend/backend.h"
@@ -18,12 +20,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -98,11 +105,32 @@ private:
     Display* m_display;
 };
 
+// The display scale the saver runs at.
+int Scale()
+{
+    const char* s = std::getenv("VISTRANE_SCALE");
+    return s && *s ? std::atoi(s) : 1;
+}
+
+// The layer's picture of w × h as the window shows it at scale s.
+std::vector<uint32_t> Enlarged(const std::vector<uint32_t>& picture, int w, int h, int s)
+{
+    std::vector<uint32_t> out(static_cast<size_t>(w * s) * static_cast<size_t>(h * s));
+    for (int y = 0; y < h * s; y++)
+        for (int x = 0; x < w * s; x++) out[static_cast<size_t>(y) * (w * s) + x] = picture[static_cast<size_t>(y / s) * w + x / s];
+    return out;
+}
+
 // The number of pixels that differ and the first of them, once the window
-// shows `want` or `patience` has passed; empty when it shows it.
-std::string Mismatch(const XPicture& x, const std::vector<uint32_t>& want, int w, int h,
+// shows `picture` (w × h of the layer's pixels, at the display scale) or
+// `patience` has passed; empty when it shows it.
+std::string Mismatch(const XPicture& x, const std::vector<uint32_t>& picture, int w, int h,
                      std::chrono::milliseconds patience = std::chrono::seconds(3))
 {
+    const int s = Scale();
+    const std::vector<uint32_t> want = s == 1 ? picture : Enlarged(picture, w, h, s);
+    w *= s;
+    h *= s;
     auto until = std::chrono::steady_clock::now() + patience;
     std::string report;
     do {
@@ -182,7 +210,38 @@ TEST_F(X11Present, DrawsThroughSharedMemoryWhereTheServerHasIt)
     bool shm = std::strcmp(expect, "1") == 0;
     EXPECT_EQ(Count("\"fn\":\"X11Present\""), 1) << "the window is not drawn by the backend itself";
     EXPECT_EQ(Count("\"shm\":true"), shm ? 1 : 0);
-    EXPECT_EQ(Count("\"fn\":\"XShmAttach\",\"t\":") - Count("no shared image"), shm ? 1 : 0);
+    EXPECT_EQ(Count("\"fn\":\"XShmAttachFd\",\"t\":") - Count("no shared image"), shm ? 1 : 0);
+}
+
+// What the window shares with the server is reachable by nobody else: no
+// System V segment of this process's making (any process of a user that
+// the segment's mode admits could attach one, and a kill before its
+// removal would leave it behind), and no memory file with a name.
+TEST_F(X11Present, SharesNothingThatOthersCanReach)
+{
+    Saver()->Animate();
+    gdi::PresentScreen();
+    std::ifstream segments("/proc/sysvipc/shm");
+    ASSERT_TRUE(segments.is_open());
+    std::string line;
+    std::getline(segments, line);  // the column names: key shmid perms size cpid ...
+    while (std::getline(segments, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, size = 0, creator = 0;
+        std::string perms;
+        fields >> key >> id >> perms >> size >> creator;
+        EXPECT_NE(creator, static_cast<long>(getpid())) << "a System V segment of ours: " << line;
+    }
+    int shared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind("/dev/shm/", 0) == 0) ADD_FAILURE() << "a named memory file: " << target;
+        if (target.rfind("/memfd:vistrane-screen", 0) == 0) shared++;
+    }
+    // The memory file's descriptor went to the server; only the mapping
+    // stays here.
+    EXPECT_EQ(shared, 0);
 }
 
 // Ticks of the saver, and then a few hundred more (the shared ring is used
@@ -291,13 +350,14 @@ TEST_F(X11Present, AnExposedWindowIsDrawnAgain)
     int px = 0, py = 0, wx = 0, wy = 0;
     unsigned mask = 0;
     XQueryPointer(d, root, &root, &child, &px, &py, &wx, &wy, &mask);
-    const int size = 200;
-    const int cx = px < w / 2 ? w - size : 0, cy = py < h / 2 ? h - size : 0;
+    // In the layer's pixels; the window's are Scale() times as many.
+    const int size = std::min(200, std::min(w, h) / 2), s = Scale();
+    const int cx = px / s < w / 2 ? w - size : 0, cy = py / s < h / 2 ? h - size : 0;
     XSetWindowAttributes a{};
     a.override_redirect = True;
     a.background_pixel = WhitePixel(d, DefaultScreen(d));
-    Window cover = XCreateWindow(d, root, cx, cy, size, size, 0, CopyFromParent, InputOutput, CopyFromParent,
-                                 CWOverrideRedirect | CWBackPixel, &a);
+    Window cover = XCreateWindow(d, root, cx * s, cy * s, static_cast<unsigned>(size * s), static_cast<unsigned>(size * s), 0,
+                                 CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
     XMapRaised(d, cover);
     XSync(d, False);
     std::vector<uint32_t> covered = LayerPicture();

@@ -63,7 +63,7 @@ TEST_F(KfmTool, CheckOfAGoodFilmSaysOnlyWhatTheSaverPlays)
 {
     Ran builtin = Run({"check", BUILTIN_FILM});
     EXPECT_EQ(builtin.status, 0) << builtin.out;
-    EXPECT_EQ(builtin.out, "plays 8 frames of 80x48 at 100 ms, in a loop\n");
+    EXPECT_EQ(builtin.out, "plays 6 frames of 96x64 at 125 ms, in a loop\n");
     for (int depth : {1, 4, 8}) {
         FilmDesc d = film_test::RandomFilm(depth, 7, 3, 3, 62u + depth);
         d.pingPong = true;

@@ -346,6 +346,52 @@ TEST_F(KfmMake, ScaleTwoIsDrawnAtTwiceThePixelSize)
     EXPECT_EQ(Exported(dir.Path("big.kfm")), std::vector<Colours>{c});
 }
 
+// A film wider or taller than the smallest screens (640 x 480) gets a note
+// from make and an outcome line from check: a narrower screen shows nothing
+// of it (the sprite is held left of the screen), a lower one only its
+// bottom rows. The summary ends with the film's size in bytes.
+TEST_F(KfmMake, FilmsBeyondASmallScreenAreNotedAndTheSummaryGivesTheBytes)
+{
+    const std::string narrow = "a screen narrower than ", low = "a screen less than ";
+    struct Row {
+        int width, height;
+        bool doubled;
+        std::vector<std::string> notes;
+    } rows[] = {
+        {640, 480, false, {}},
+        {641, 2, false, {narrow + "641 pixels shows nothing of this film"}},
+        {2, 481, false, {low + "481 pixels high shows only the bottom rows of this film, the sprite held against its lower edge"}},
+        {321, 241, true,
+         {narrow + "642 pixels shows nothing of this film",
+          low + "482 pixels high shows only the bottom rows of this film, the sprite held against its lower edge"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.width) + " x " + std::to_string(r.height) + (r.doubled ? ", doubled" : ""));
+        std::string png = Picture("big.png", {r.width, r.height, PNG_COLOR_TYPE_GRAY, 8,
+                                              std::vector<uint16_t>(size_t(r.width * r.height), 255)});
+        std::string film = dir.Path("big.kfm");
+        std::vector<std::string> args = {"make", "-o", film, png};
+        if (r.doubled) args.insert(args.end(), {"--scale", "2"});
+        Ran made = Run(args);
+        ASSERT_EQ(made.status, 0) << made.err;
+        std::string summary = made.out.substr(0, made.out.find('\n') + 1);
+        EXPECT_NE(summary.find("; " + std::to_string(std::filesystem::file_size(film)) + " bytes\n"), std::string::npos)
+            << summary;
+        std::string notes, outcome;
+        for (const std::string& n : r.notes) {
+            notes += "note: " + n + "\n";
+            outcome += n + "\n";
+        }
+        EXPECT_EQ(made.out.substr(summary.size()), notes);
+        Ran checked = Run({"check", film});
+        EXPECT_EQ(checked.status, 0) << checked.out;
+        ASSERT_GE(checked.out.size(), outcome.size());
+        EXPECT_EQ(checked.out.substr(checked.out.size() - outcome.size()), outcome) << checked.out;
+        EXPECT_EQ(checked.out.find("a screen"), r.notes.empty() ? std::string::npos : checked.out.size() - outcome.size())
+            << checked.out;
+    }
+}
+
 TEST_F(KfmMake, ThePeriodIsExpressedExactlyByTheRateKindThatFits)
 {
     std::string png = Picture("one.png", {2, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 255, 255, 0}});
@@ -669,7 +715,7 @@ TEST_F(KfmMake, AnAnimatedGifGivesItsFramesAsShownAndItsDelay)
     }
 }
 
-TEST_F(KfmMake, GifFramesRestoredToThePreviousPictureInterlacedOrReachingPastTheScreen)
+TEST_F(KfmMake, GifFramesRestoredToThePreviousPictureInterlacedOrReachingPastOrBeyondTheScreen)
 {
     kfm_test::Gif g;
     g.width = 5;
@@ -685,10 +731,14 @@ TEST_F(KfmMake, GifFramesRestoredToThePreviousPictureInterlacedOrReachingPastThe
     // transparent.
     GifImage past{3, 2, 4, 4, std::vector<uint8_t>(16, 2), 10, DISPOSE_DO_NOT, 0, {}};
     past.indices[0] = 0;
-    g.images = {white, square, column, past};
+    // Wholly beyond the right edge, then wholly below the bottom, each to be
+    // taken away again: nothing of them shows, and nothing changes.
+    GifImage right{9, 0, 3, 2, std::vector<uint8_t>(6, 4), 10, DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, {}};
+    GifImage below{0, 7, 2, 3, std::vector<uint8_t>(6, 4), 10, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, {}};
+    g.images = {white, square, column, past, right, below};
     std::string gif = dir.Path("layers.gif");
     ASSERT_TRUE(kfm_test::WriteGifFile(gif, g));
-    ASSERT_EQ(kfm_test::ReadGifFile(gif).images.size(), 4u);
+    ASSERT_EQ(kfm_test::ReadGifFile(gif).images.size(), 6u);
     Ran made = Run({"make", "-o", dir.Path("layers.kfm"), gif});
     ASSERT_EQ(made.status, 0) << made.err;
 
@@ -699,7 +749,40 @@ TEST_F(KfmMake, GifFramesRestoredToThePreviousPictureInterlacedOrReachingPastThe
         {W, W, W, W, G, W, W, W, W, B, W, W, W, W, G, W, W, W, W, B},
         {W, W, W, W, G, W, W, W, W, B, W, W, W, W, R, W, W, W, R, R},
     };
+    want.push_back(want.back());
+    want.push_back(want.back());
     EXPECT_EQ(Exported(dir.Path("layers.kfm")), want);
+}
+
+// A frame of no pixels (a width of 0) between two others: a frame that
+// shows the picture as it is, and the frames after it read as written.
+TEST_F(KfmMake, AGifFrameWithoutPixelsShowsThePictureAsItIs)
+{
+    kfm_test::Gif g;
+    g.width = 3;
+    g.height = 2;
+    g.colors = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}};
+    using kfm_test::GifImage;
+    g.images = {GifImage{0, 0, 3, 2, {1, 1, 1, 1, 1, 1}, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}},
+                GifImage{1, 0, 2, 1, {2, 3}, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, {}}};
+    std::string gif = dir.Path("empty-frame.gif");
+    ASSERT_TRUE(kfm_test::WriteGifFile(gif, g));
+    std::string bytes = vistrane_test::ReadFile(gif);
+    // Before the second frame's graphic control: a control of its own and
+    // an image of 0 x 2 pixels at (1, 1), its code stream a clear code and
+    // the end code (3-bit codes 4 and 5).
+    size_t second = bytes.find("\x21\xF9\x04", bytes.find("\x21\xF9\x04") + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string empty("\x21\xF9\x04\x04\x0A\x00\x00\x00"  // control: keep, 10 hundredths
+                            "\x2C\x01\x00\x01\x00\x00\x00\x02\x00\x00"  // image: (1, 1), 0 x 2, no table
+                            "\x02\x01\x2C\x00",  // code size 2, one block: 4 then 5; the end of the blocks
+                            22);
+    bytes.insert(second, empty);
+    vistrane_test::WriteFile(gif, bytes);
+    Ran made = Run({"make", "-o", dir.Path("empty-frame.kfm"), gif});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Rgb W{255, 255, 255}, R{255, 0, 0}, B{0, 0, 255};
+    EXPECT_EQ(Exported(dir.Path("empty-frame.kfm")), (std::vector<Colours>{Colours(6, W), Colours(6, W), {W, R, B, W, W, W}}));
 }
 
 TEST_F(KfmMake, ALongAnimationIsTheFilmTheFilmWriterWrites)
@@ -743,11 +826,11 @@ TEST_F(KfmMake, AGifInAndAGifOutKeepTheFramesAndTheTiming)
     EXPECT_EQ(g.width, 6);
     EXPECT_EQ(g.height, 4);
     EXPECT_TRUE(g.loops);
+    for (const auto& im : g.images) EXPECT_EQ(im.delay, 20);
     std::vector<Colours> frames;
-    for (const auto& im : g.images) {
-        EXPECT_EQ(im.delay, 20);
+    for (const auto& values : kfm_test::ShownFrames(g)) {
         Colours c;
-        for (uint8_t v : im.indices) c.push_back({g.colors[v].Red, g.colors[v].Green, g.colors[v].Blue});
+        for (uint8_t v : values) c.push_back({g.colors[v].Red, g.colors[v].Green, g.colors[v].Blue});
         frames.push_back(c);
     }
     EXPECT_EQ(frames, LayeredFrames({0, 0, 0}));

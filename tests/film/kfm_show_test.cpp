@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 
 namespace {
@@ -222,16 +223,79 @@ TEST_F(KfmTool, GifIsTheFilmAtItsDisplaySizeInTheSaversOrderAndTiming)
             EXPECT_EQ(g.colors[i].Blue, d.colors[i].blue);
         }
         ASSERT_EQ(g.images.size(), r.order.size());
+        std::vector<std::vector<uint8_t>> shown = kfm_test::ShownFrames(g);
+        ASSERT_EQ(shown.size(), r.order.size());
         for (size_t n = 0; n < r.order.size(); n++) {
-            const kfm_test::GifImage& im = g.images[n];
-            EXPECT_EQ(im.delay, r.delay);
-            ASSERT_EQ(im.width, g.width);
-            ASSERT_EQ(im.height, g.height);
+            EXPECT_EQ(g.images[n].delay, r.delay);
             std::vector<uint8_t> want;
             for (int y = 0; y < g.height; y++)
                 for (int x = 0; x < g.width; x++) want.push_back(pixels[size_t(r.order[n])][size_t(y / scale * 5 + x / scale)]);
-            EXPECT_EQ(im.indices, want) << "image " << n << " is frame " << r.order[n];
+            EXPECT_EQ(shown[n], want) << "image " << n << " is frame " << r.order[n];
         }
+    }
+}
+
+// After the first, each image is the rectangle in which the frame differs
+// from the one before, drawn over it; unchanged pixels inside it are
+// transparent where a value is free to mean "unchanged"; and every picture
+// shown is the frame itself.
+TEST_F(KfmTool, GifWritesEachFrameAsTheRectangleThatChanged)
+{
+    struct Image {
+        int left, top, width, height;
+        bool transparent;
+    };
+    struct Row {
+        const char* what;
+        int depth, cx, cy;
+        std::vector<std::vector<uint8_t>> frames;
+        std::vector<Image> images;  // after the first, which is whole and opaque
+    };
+    std::mt19937 rng(81);
+    auto noise = [&](int cx, int cy, int depth) { return film_test::RandomPixels(rng, size_t(cx * cy), depth); };
+    std::vector<uint8_t> f0 = noise(40, 30, 8);
+    std::vector<uint8_t> f1 = f0;  // a 5 x 4 block changed at (10, 7)
+    for (int y = 7; y < 11; y++)
+        for (int x = 10; x < 15; x++) f1[size_t(y * 40 + x)] = uint8_t(f1[size_t(y * 40 + x)] + 1);
+    std::vector<uint8_t> f3 = f1;  // two opposite corners changed
+    f3.front() = uint8_t(f3.front() + 1);
+    f3.back() = uint8_t(f3.back() + 1);
+    // 1 bit: both values among the changed pixels of the second frame, so
+    // neither can mean "unchanged".
+    std::vector<uint8_t> b0 = {0, 1, 0, 0, 1, 1}, b1 = {1, 0, 0, 0, 0, 1};
+    Row rows[] = {
+        {"8 bits", 8, 40, 30, {f0, f1, f1, f3, noise(40, 30, 8)},
+         {{10, 7, 5, 4, false}, {0, 0, 1, 1, true}, {0, 0, 40, 30, true}, {0, 0, 40, 30, false}}},
+        {"1 bit, no value free", 1, 6, 1, {b0, b1}, {{0, 0, 5, 1, false}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        FilmDesc d = film_writer::MakeFilmDesc(r.depth, r.cx, r.cy);
+        d.colors = film_test::GreyColors(1 << r.depth);
+        for (const auto& f : r.frames) d.frames.push_back(film_writer::PackPixels(f, r.cx, r.cy, r.depth));
+        Ran ran = Run({"gif", Film("changes.kfm", film_writer::WriteFilm(d)), dir.Path("changes.gif")});
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        kfm_test::Gif g = kfm_test::ReadGifFile(dir.Path("changes.gif"));
+        ASSERT_EQ(g.images.size(), r.frames.size());
+        const kfm_test::GifImage& first = g.images[0];
+        EXPECT_EQ(std::vector<int>({first.left, first.top, first.width, first.height}), std::vector<int>({0, 0, r.cx, r.cy}));
+        EXPECT_EQ(first.transparent, NO_TRANSPARENT_COLOR);
+        for (size_t n = 1; n < g.images.size(); n++) {
+            const kfm_test::GifImage& im = g.images[n];
+            const Image& want = r.images[n - 1];
+            EXPECT_EQ(std::vector<int>({im.left, im.top, im.width, im.height}),
+                      std::vector<int>({want.left, want.top, want.width, want.height}))
+                << "image " << n;
+            // The noise frame changes nearly everything: either way is right.
+            if (want.transparent) {
+                EXPECT_NE(im.transparent, NO_TRANSPARENT_COLOR) << "image " << n;
+            }
+            if (r.depth == 1) {
+                EXPECT_EQ(im.transparent, NO_TRANSPARENT_COLOR) << "image " << n;
+            }
+        }
+        for (const auto& im : g.images) EXPECT_EQ(im.disposal, DISPOSE_DO_NOT);
+        EXPECT_EQ(kfm_test::ShownFrames(g), r.frames);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -262,6 +263,34 @@ inline Gif ReadGifFile(const std::string& path)
     }
     DGifCloseFile(gif, &error);
     return g;
+}
+
+// The pictures a viewer shows, one per image, as values of the global
+// colour table: each image drawn over what the images before it left (after
+// their disposal), its transparent pixels letting that picture show. The
+// screen starts as value 0. Images with colour tables of their own are not
+// composed (none of the tool's GIFs has one): empty then.
+inline std::vector<std::vector<uint8_t>> ShownFrames(const Gif& g)
+{
+    std::vector<std::vector<uint8_t>> shown;
+    std::vector<uint8_t> screen(static_cast<size_t>(g.width) * g.height, 0);
+    for (const GifImage& im : g.images) {
+        if (!im.colors.empty()) return {};
+        std::vector<uint8_t> before = screen;
+        for (int y = 0; y < im.height; y++)
+            for (int x = 0; x < im.width; x++) {
+                int sx = im.left + x, sy = im.top + y;
+                uint8_t v = im.indices[static_cast<size_t>(y) * im.width + x];
+                if (sx >= g.width || sy >= g.height || v == im.transparent) continue;
+                screen[static_cast<size_t>(sy) * g.width + sx] = v;
+            }
+        shown.push_back(screen);
+        if (im.disposal == DISPOSE_PREVIOUS) screen = before;
+        if (im.disposal == DISPOSE_BACKGROUND)
+            for (int y = im.top; y < std::min(g.height, im.top + im.height); y++)
+                for (int x = im.left; x < std::min(g.width, im.left + im.width); x++) screen[static_cast<size_t>(y) * g.width + x] = 0;
+    }
+    return shown;
 }
 
 }  // namespace kfm_test

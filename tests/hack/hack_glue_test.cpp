@@ -63,7 +63,7 @@ TEST_F(HackGlueTest, FitSpriteToScreen)
     }
 }
 
-// The saver with the built-in film (80 x 48) bouncing on a 640 x 480 screen
+// The saver with the built-in film (96 x 64) bouncing on a 640 x 480 screen
 // that becomes 200 x 150, then 1024 x 768: after each change every position
 // lies in the new range, the sprite reaches beyond the old one once there
 // is room, and the screen shows the sprite and nothing else.
@@ -78,14 +78,14 @@ TEST_F(HackGlueTest, TheSpritesRangeFollowsTheScreen)
     ASSERT_EQ(Run({"/s"}), 0);
 
     std::vector<Pos> pos = Positions(w);
-    ASSERT_GT(pos.size(), 150u);
+    ASSERT_GT(pos.size(), 140u) << "a tick every 125 ms for 20 s";
     bool beyondOld = false;
     for (const Pos& p : pos) {
         if (p.t >= 1000 && p.t < 4000) {
-            EXPECT_TRUE(p.x >= 0 && p.x <= 120 && p.y >= 0 && p.y <= 102) << p.t << ": " << p.x << " " << p.y;
+            EXPECT_TRUE(p.x >= 0 && p.x <= 104 && p.y >= 0 && p.y <= 86) << p.t << ": " << p.x << " " << p.y;
         } else if (p.t >= 4000) {
-            EXPECT_TRUE(p.x >= 0 && p.x <= 944 && p.y >= 0 && p.y <= 720) << p.t << ": " << p.x << " " << p.y;
-            beyondOld = beyondOld || p.x > 120 || p.y > 102;
+            EXPECT_TRUE(p.x >= 0 && p.x <= 928 && p.y >= 0 && p.y <= 704) << p.t << ": " << p.x << " " << p.y;
+            beyondOld = beyondOld || p.x > 104 || p.y > 86;
         }
     }
     EXPECT_TRUE(beyondOld);
@@ -103,7 +103,7 @@ TEST_F(HackGlueTest, TheSpritesRangeFollowsTheScreen)
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++)
             if (drawn[static_cast<size_t>(y) * width + x] != 0) {
-                ASSERT_TRUE(x >= last.x && x < last.x + 80 && y >= last.y && y < last.y + 48) << x << " " << y;
+                ASSERT_TRUE(x >= last.x && x < last.x + 96 && y >= last.y && y < last.y + 64) << x << " " << y;
             }
 }
 
@@ -119,9 +119,9 @@ TEST_F(HackGlueTest, AScreenSmallerThanTheSprite)
     ASSERT_EQ(Run({"/s"}), 0);
     for (const Pos& p : Positions(w)) {
         if (p.t >= 1000 && p.t < 2000) {
-            EXPECT_TRUE(p.x == -20 && p.y == -8) << p.t << ": " << p.x << " " << p.y;
+            EXPECT_TRUE(p.x == -36 && p.y == -24) << p.t << ": " << p.x << " " << p.y;
         } else if (p.t >= 2000) {
-            EXPECT_TRUE(p.x >= 0 && p.x <= 220 && p.y >= 0 && p.y <= 152) << p.t;
+            EXPECT_TRUE(p.x >= 0 && p.x <= 204 && p.y >= 0 && p.y <= 136) << p.t;
         }
     }
     size_t drawnWhileSmall = 0, drawnAfter = 0;
@@ -198,8 +198,8 @@ std::string ReadCorner(int cyScreen)
     return text;
 }
 
-// The built-in film runs at 10 frames a second: after the first second the
-// corner reads "10.0 FPS"; before it, the corner is black.
+// The built-in film runs at 8 frames a second: after the first second the
+// corner reads "8.0 FPS"; before it, the corner is black.
 TEST_F(HackGlueTest, FramesPerSecondInTheCorner)
 {
     const int rows[] = {480, 150};  // dots of 3 pixels, and of 1
@@ -216,12 +216,12 @@ TEST_F(HackGlueTest, FramesPerSecondInTheCorner)
         hack::InstallHackGlue(true);
         headless::EndAt(2550);
         ASSERT_EQ(Run({"/s"}), 0);
-        EXPECT_EQ(ReadCorner(cy), "10.0 FPS") << "a screen " << cy << " high";
+        EXPECT_EQ(ReadCorner(cy), "8.0 FPS") << "a screen " << cy << " high";
     }
 }
 
 // --speed divides the film's frame period for the run: with the built-in
-// film (100 ms a frame) the ticks come every 100 / speed ms of virtual
+// film (125 ms a frame) the ticks come every 125 / speed ms of virtual
 // time; in fast mode, where no timer runs, the speed changes nothing.
 TEST_F(HackGlueTest, SpeedScalesTheFramePeriod)
 {
@@ -231,10 +231,10 @@ TEST_F(HackGlueTest, SpeedScalesTheFramePeriod)
         uint32_t interval;  // ms between ticks; 0: as fast mode runs
     };
     const Row rows[] = {
-        /* 0 */ {1.0, "", 100},
-        /* 1 */ {2.0, "", 50},
-        /* 2 */ {0.25, "", 400},
-        /* 3 */ {3.0, "", 33},
+        /* 0 */ {1.0, "", 125},
+        /* 1 */ {2.0, "", 63},
+        /* 2 */ {0.25, "", 500},
+        /* 3 */ {3.0, "", 42},
         /* 4 */ {4.0, "Fast=1\n", 0},
         /* 5 */ {1.0, "Fast=1\n", 0},
     };
@@ -244,7 +244,7 @@ TEST_F(HackGlueTest, SpeedScalesTheFramePeriod)
         Settings(std::string("[Config]\nBouncing=1\n") + rows[i].config);
         hack::InstallHackGlue(false, rows[i].speed);
         Watch w(trace::Motion);
-        headless::EndAt(2000);
+        headless::EndAt(3000);
         ASSERT_EQ(Run({"/s"}), 0) << "row " << i;
         std::vector<Pos> pos = Positions(w);
         ASSERT_GT(pos.size(), 4u) << "row " << i;
@@ -252,10 +252,10 @@ TEST_F(HackGlueTest, SpeedScalesTheFramePeriod)
             fastSteps.push_back(pos.size());
             continue;
         }
-        ASSERT_EQ(theApp.m_filmInfo.nPeriod, 100) << "the built-in film's period";
+        ASSERT_EQ(theApp.m_filmInfo.nPeriod, 125) << "the built-in film's period";
         for (size_t k = 2; k < pos.size(); k++)
             ASSERT_EQ(pos[k].t - pos[k - 1].t, rows[i].interval) << "row " << i << ", tick " << k;
-        EXPECT_NEAR(static_cast<double>(pos.size()), 2000.0 / rows[i].interval, 2.0) << "row " << i;
+        EXPECT_NEAR(static_cast<double>(pos.size()), 3000.0 / rows[i].interval, 2.0) << "row " << i;
     }
     ASSERT_EQ(fastSteps.size(), 2u);
     EXPECT_EQ(fastSteps[0], fastSteps[1]) << "fast mode at speed 4 and at speed 1";

@@ -96,8 +96,12 @@ TEST(HackOptions, ErrorsAndHelp)
         /* 16 */ {{"-delay"}, nullptr, "-delay needs a value"},
         /* 17 */ {{"--root", "-visual"}, nullptr, "-visual needs a value"},
         /* 18 */ {{"--display="}, nullptr, "--display"},
+        /* 19 */ {{"--scale", "9"}, nullptr, "not a scale from 1 to 8"},
+        /* 20 */ {{"-scale=0"}, nullptr, "not a scale from 1 to 8"},
+        /* 21 */ {{"--scale", "2x"}, nullptr, "not a scale"},
+        /* 22 */ {{"--scale"}, nullptr, ""},
         // What is not expected is listed in the order given.
-        /* 19 */ {{"--zoom", "3", "-mono", "x", "/s"}, nullptr, "not expected: --zoom 3 x /s"},
+        /* 23 */ {{"--zoom", "3", "-mono", "x", "/s"}, nullptr, "not expected: --zoom 3 x /s"},
     };
     for (size_t i = 0; i < std::size(rows); i++) {
         hack::ParsedOptions p = ParseHackOptions(rows[i].args, rows[i].env);
@@ -110,7 +114,8 @@ TEST(HackOptions, ErrorsAndHelp)
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--window-id", "--root", "--window", "--display", "--film", "--bouncing", "--wandering",
-                               "--fast", "--auto-reverse", "--speed", "--fps", "--no-fps", "--version", "-mono", "-delay"})
+                               "--fast", "--auto-reverse", "--speed", "--scale", "--fps", "--no-fps", "--version", "-mono",
+                               "-delay"})
         EXPECT_NE(help.message.find(option), std::string::npos) << option;
 }
 
@@ -163,11 +168,12 @@ TEST(HackOptions, TheDaemonsStandardOptions)
         EXPECT_EQ(p.options.display.value_or("(none)"), rows[i].display ? rows[i].display : "(none)") << "row " << i;
         EXPECT_FALSE(p.options.film || p.options.bouncing || p.options.fast || p.options.autoReverse) << "row " << i;
         EXPECT_EQ(p.options.speed, 1.0) << "row " << i;
+        EXPECT_EQ(p.options.scale, 0) << "row " << i;
     }
 }
 
 // Values of our own options are values, whatever they look like; --speed
-// takes 0.25 to 4.
+// takes 0.25 to 4, --scale 1 to 8.
 TEST(HackOptions, ValuesAndSpeed)
 {
     hack::ParsedOptions film = ParseHackOptions({"-film", "-mono.kfm", "--speed", "0.25"}, nullptr);
@@ -177,6 +183,12 @@ TEST(HackOptions, ValuesAndSpeed)
     hack::ParsedOptions fast = ParseHackOptions({"-speed=4"}, nullptr);
     ASSERT_TRUE(fast.run) << fast.message;
     EXPECT_EQ(fast.options.speed, 4.0);
+    for (int n : {1, 3, 8}) {
+        hack::ParsedOptions scaled = ParseHackOptions({"-scale", std::to_string(n), "-root"}, nullptr);
+        ASSERT_TRUE(scaled.run) << scaled.message;
+        EXPECT_EQ(scaled.options.scale, n);
+        EXPECT_EQ(scaled.options.where, Where::Root);
+    }
 }
 
 // --help and --version name the program as it was started.
@@ -249,7 +261,37 @@ TEST(HackOptions, TakesEveryArgumentOfTheOptionsDescription)
             seen++;
         }
     }
-    EXPECT_EQ(seen, 8u) << "the arguments of vistrane.xml";
+    EXPECT_EQ(seen, 10u) << "the arguments of vistrane.xml";
+}
+
+// The settings dialog's Fast and Auto Reverse boxes switch their setting on
+// when ticked and off when not: each passes an argument both ways, and the
+// two give the setting as true and false.
+TEST(HackOptions, TheSettingsBoxesSwitchOnAndOff)
+{
+    std::ifstream in(VISTRANE_HACK_XML);
+    ASSERT_TRUE(in) << VISTRANE_HACK_XML;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string xml = text.str();
+    struct Row {
+        const char* id;
+        std::optional<bool> HackOptions::*setting;
+    };
+    const Row rows[] = {{"fast", &HackOptions::fast}, {"autoreverse", &HackOptions::autoReverse}};
+    for (const Row& r : rows) {
+        std::smatch box;
+        ASSERT_TRUE(std::regex_search(xml, box, std::regex(std::string("<boolean id=\"") + r.id + "\"[^>]*>"))) << r.id;
+        std::string element = box[0];
+        for (const auto& [attribute, want] : {std::pair{"arg-set", true}, std::pair{"arg-unset", false}}) {
+            std::smatch arg;
+            ASSERT_TRUE(std::regex_search(element, arg, std::regex(std::string(attribute) + "=\"([^\"]*)\"")))
+                << r.id << " has no " << attribute;
+            hack::ParsedOptions p = ParseHackOptions({arg[1]}, nullptr);
+            ASSERT_TRUE(p.run) << arg[1] << ": " << p.message;
+            EXPECT_EQ(p.options.*r.setting, want) << r.id << " " << attribute << " " << arg[1];
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/platform/layer_fixture.h"
 #include "tests/support/temp_dir.h"
 
+#include <filesystem>
 #include <unistd.h>
 
 namespace vistrane_test {
@@ -46,6 +47,10 @@ TEST_F(FileDialogTest, WhatTheChooserIsAsked)
     EXPECT_FALSE(asked[0].mustExist) << "flags 6 ask for no existing file";
     EXPECT_EQ(asked[1].fileName, "");
     EXPECT_TRUE(asked[1].mustExist);
+    // No file named: the chooser starts in the films installed with the
+    // program; with one, where the name says.
+    EXPECT_TRUE(std::filesystem::is_regular_file(asked[1].initialDir + "/goldfish.kfm")) << asked[1].initialDir;
+    EXPECT_EQ(asked[0].initialDir, "");
     ASSERT_EQ(asked[2].filters.size(), 2u);
     EXPECT_EQ(asked[2].filters[0].patterns, "*.kfm;*.KFM");
     EXPECT_EQ(asked[2].filters[1].name, "All files");

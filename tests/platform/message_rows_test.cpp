@@ -161,6 +161,29 @@ TEST_F(MessageRows, CreationThatFails)
         ExpectSequence({}, "row " + std::to_string(i) + " queue");
         EXPECT_EQ(GetActiveWindow(), nullptr) << "row " << i;
     }
+    // A child made in WM_CREATE goes with its parent: its WM_NCDESTROY
+    // first, neither has WM_DESTROY.
+    FreshRun();
+    HWND child = nullptr;
+    bool making = false;
+    Answers() = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+        if (m != WM_CREATE || making) return false;
+        making = true;
+        child = CreateWindowEx(WS_EX_NOPARENTNOTIFY, RecordingClass(), "", WS_CHILD, 0, 0, 5, 5, h, nullptr, nullptr, nullptr);
+        *r = -1;
+        return true;
+    };
+    EXPECT_EQ(Popup(WS_POPUP | WS_VISIBLE), nullptr);
+    Answers() = nullptr;
+    ASSERT_NE(child, nullptr);
+    std::vector<HWND> destroyed;
+    for (const Received& r : Log())
+        if (r.msg == WM_DESTROY || r.msg == WM_NCDESTROY) destroyed.push_back(r.hwnd);
+    ExpectSequence(Join({{{WM_NCCREATE}, W(WM_NCCALCSIZE, FALSE), {WM_CREATE}}, kCreate, {{WM_NCDESTROY}, {WM_NCDESTROY}}}),
+                   "a child made in WM_CREATE");
+    ASSERT_EQ(destroyed.size(), 2u);
+    EXPECT_EQ(destroyed[0], child);
+    EXPECT_FALSE(IsWindow(child));
 }
 
 // Keys while Alt is down are system keys. Releasing Alt is WM_SYSKEYUP only

@@ -10,7 +10,7 @@
 # The film, 40 x 30 pixels in two frames, has a name outside any one code
 # page ("Fisch-ü-日本.kfm"): the Windows build's manifest makes the ANSI
 # calls UTF-8, so the settings' name opens it. Were it not opened, the
-# built-in film (80 x 48) would play and the steps would differ.
+# built-in film (96 x 64) would play and the steps would differ.
 #   motion_test.sh BUILD_DIR VISTRANE_SCR WIN_PROBE MOTION_REFERENCE KFM
 . "$(dirname "$0")/wine_e2e.sh"
 reference=$4

@@ -1,7 +1,8 @@
 // kfm gif FILM OUT.gif: the film as an animated GIF, at its display size,
 // with its frame period and in its order (a loop, or forwards then
-// backwards), looping for ever. Mirroring, which depends on the sprite's
-// travel, is not applied.
+// backwards), looping for ever, each frame after the first written as what
+// changed. Mirroring, which depends on the sprite's travel, is not
+// applied.
 #include "tools/kfm/film_source.h"
 #include "tools/kfm/frame_pictures.h"
 #include "tools/kfm/gif_files.h"
@@ -37,14 +38,21 @@ int RunGif(const GifOptions& o)
     CFilm& film = *opened.value();
     const FilmInfo& info = film.m_info;
     int delay = DelayFor(info.nPeriod);
-    std::vector<GifFrame> frames;
-    std::vector<Rgb> colours;
+    // Frames are decoded one at a time, in the order they play, and each
+    // is written as what changed from the one before.
+    GifWriter gif;
+    bool open = false;
     for (int n : PlayOrder(info.nFrames, info.bPingPong != 0)) {
         const CDib& dib = film.GetFrame(static_cast<int16_t>(n));
-        if (colours.empty()) colours = FrameColours(dib);
-        frames.push_back({DisplayValues(dib, info.cxDisplay, info.cyDisplay), delay});
+        if (!open) {
+            Status opened = gif.Open(o.output, info.cxDisplay, info.cyDisplay, FrameColours(dib));
+            if (!opened.ok()) return Report(opened.problem());
+            open = true;
+        }
+        Status added = gif.Add(DisplayValues(dib, info.cxDisplay, info.cyDisplay), delay);
+        if (!added.ok()) return Report(added.problem());
     }
-    Status written = WriteGif(o.output, info.cxDisplay, info.cyDisplay, colours, frames);
+    Status written = gif.Finish();
     if (!written.ok()) return Report(written.problem());
     if (delay * 10 != info.nPeriod)
         std::cout << "note: GIF delays are in hundredths of a second: the period of " << info.nPeriod

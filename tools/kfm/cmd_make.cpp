@@ -7,6 +7,7 @@
 #include "tools/kfm/kfm.h"
 #include "tools/kfm/output_files.h"
 #include "tools/kfm/progress.h"
+#include "tools/kfm/screen_fit.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -171,6 +172,12 @@ int RunMake(const MakeArgs& a)
     PrintSummary(a.output, plan.value(), written.value());
     PrintFrameFiles(frames, a.inputs.size() > 1 ? a.inputs : std::vector<std::string>());
     for (const auto& n : plan.value().notes) std::cout << "note: " << n << "\n";
+    {
+        const film_writer::FilmDesc& d = plan.value().desc;
+        int shift = d.horizontalScale ? 2 : 0, scale = d.horizontalScale ? 2 : 1;
+        for (const std::string& n : ScreenFitNotes((d.width >> shift) * scale, (d.height >> shift) * scale))
+            std::cout << "note: " << n << "\n";
+    }
     for (const auto& w : plan.value().warnings) std::cerr << "kfm: " << a.output << ": warning: " << w << "\n";
     return kExitOk;
 }

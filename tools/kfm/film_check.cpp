@@ -13,6 +13,7 @@
 #include "tools/kfm/film_rate.h"
 #include "tools/kfm/film_source.h"
 #include "tools/kfm/picture.h"
+#include "tools/kfm/screen_fit.h"
 
 #include <algorithm>
 #include <array>
@@ -471,6 +472,7 @@ private:
         for (int n : m_badFrames)
             m_report.outcome.push_back("frame " + Num(n) + " keeps the previous picture" +
                                        (n == 0 ? " (at the start, the new bitmap's uncleared memory)" : ""));
+        for (const std::string& note : ScreenFitNotes(i.cxDisplay, i.cyDisplay)) m_report.outcome.push_back(note);
     }
 
     const BYTE* m_image;

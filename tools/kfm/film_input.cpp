@@ -187,10 +187,14 @@ public:
 protected:
     Status ReadFrames(const std::function<Status(const InputFrame&)>& see) override
     {
-        return ReadGifFrames(m_gif, m_numbers, [&](size_t n, const uint32_t* screen) -> Status {
+        size_t read = 0;
+        Status status = ReadGifFrames(m_gif, m_numbers, [&](size_t n, const uint32_t* screen) -> Status {
             if (n >= m_frames) return Problem{"changed", m_gif, "the file changed while it was being read"};
+            read = n + 1;
             return see(InputFrame{n, m_gif + " frame " + std::to_string(n), m_width, m_height, screen});
         });
+        if (status.ok() && read != m_frames) return Problem{"changed", m_gif, "the file changed while it was being read"};
+        return status;
     }
 
 private:

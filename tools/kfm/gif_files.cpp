@@ -1,4 +1,4 @@
-// ScanGif, ReadGifFrames, WriteGif.
+// ScanGif, ReadGifFrames, GifWriter.
 #include "tools/kfm/gif_files.h"
 
 #include "tools/kfm/colour_numbers.h"
@@ -6,6 +6,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include <cerrno>
@@ -139,9 +140,10 @@ Status ReadGifFrames(const std::string& path, ColourNumbers& numbers,
         if (d.ColorMap) local = numbersOf(d.ColorMap);
         else if (global.empty()) return Problem{"bad-image", path, "frame " + std::to_string(n) + " has no colours"};
         const std::vector<uint32_t>& table = d.ColorMap ? local : global;
-        // The part of the frame's rectangle on the screen.
-        int x0 = std::max(0, d.Left), x1 = std::min(width, d.Left + d.Width);
-        int y0 = std::max(0, d.Top), y1 = std::min(height, d.Top + d.Height);
+        // The part of the frame's rectangle on the screen: none at all for
+        // a frame that lies wholly beyond its right or bottom edge.
+        int x0 = std::max(0, d.Left), x1 = std::max(x0, std::min(width, d.Left + d.Width));
+        int y0 = std::max(0, d.Top), y1 = std::max(y0, std::min(height, d.Top + d.Height));
         auto eachRow = [&](const std::function<void(uint32_t*, size_t)>& f) {
             for (int y = y0; y < y1; y++) f(screen.data() + static_cast<size_t>(y) * width + x0, static_cast<size_t>(x1 - x0));
         };
@@ -153,8 +155,18 @@ Status ReadGifFrames(const std::string& path, ColourNumbers& numbers,
         // 8th row from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
         static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
         line.resize(static_cast<size_t>(std::max(d.Width, 1)));
+        if (d.Width == 0 || d.Height == 0) {
+            // No pixels: its code blocks are read through as the scan reads
+            // them (giflib's line reader would go on reading into the
+            // records after them), and the frame shows the picture as it is.
+            int codeSize = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetCode(gif, &codeSize, &block) != GIF_OK) return Unreadable(path, gif);
+            while (block)
+                if (DGifGetCodeNext(gif, &block) != GIF_OK) return Unreadable(path, gif);
+        }
         int pass = 0, row = 0;
-        for (int k = 0; k < d.Height; k++) {
+        for (int k = 0; k < d.Height && d.Width > 0; k++) {
             if (DGifGetLine(gif, line.data(), d.Width) != GIF_OK) return Unreadable(path, gif);
             int y = k;
             if (d.Interlace) {
@@ -185,51 +197,175 @@ Status ReadGifFrames(const std::string& path, ColourNumbers& numbers,
     }
 }
 
-Status WriteGif(const std::string& path, int width, int height, const std::vector<Rgb>& colors,
-                const std::vector<GifFrame>& frames)
+// ---- GifWriter -------------------------------------------------------------
+
+GifWriter::~GifWriter()
 {
-    int error = 0;
+    if (m_gif) {
+        int error = 0;
+        EGifCloseFile(m_gif, &error);
+    }
+    if (m_fd >= 0) close(m_fd);
+}
+
+Status GifWriter::Failed(int error)
+{
+    if (m_gif) {
+        int ignored = 0;
+        EGifCloseFile(m_gif, &ignored);
+        m_gif = nullptr;
+    }
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+    return GifProblem("cannot-write", m_path, "cannot write", error);
+}
+
+Status GifWriter::Open(const std::string& path, int width, int height, const std::vector<Rgb>& colors)
+{
+    m_path = path;
+    m_width = width;
+    m_height = height;
+    m_colours = static_cast<int>(colors.size());
     // Opened here rather than by giflib, which would make the file
     // readable by its owner only.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return Problem{"cannot-write", path, std::string("cannot write: ") + std::strerror(errno)};
-    GifFileType* gif = EGifOpenFileHandle(fd, &error);
-    if (!gif) {
-        close(fd);
-        return GifProblem("cannot-write", path, "cannot write", error);
-    }
+    m_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0) return Problem{"cannot-write", path, std::string("cannot write: ") + std::strerror(errno)};
+    int error = 0;
+    // giflib writes into m_out, so that a frame can be encoded two ways
+    // and the smaller kept before anything reaches the file.
+    m_gif = EGifOpen(&m_out, [](GifFileType* gif, const GifByteType* bytes, int n) {
+        auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+        out->insert(out->end(), bytes, bytes + n);
+        return n;
+    }, &error);
+    if (!m_gif) return Failed(error);
     std::vector<GifColorType> table;
     for (const Rgb& c : colors) table.push_back({c.red, c.green, c.blue});
     ColorMapObject* map = GifMakeMapObject(static_cast<int>(table.size()), table.data());
-    EGifSetGifVersion(gif, true);
-    bool ok = map && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+    EGifSetGifVersion(m_gif, true);
+    bool ok = map && EGifPutScreenDesc(m_gif, width, height, 8, 0, map) == GIF_OK;
+    if (map) GifFreeMapObject(map);
     // Loop for ever: the application extension "NETSCAPE2.0", sub-block 1
     // with a loop count of 0.
     static const GifByteType kLoopName[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
     static const GifByteType kLoopForever[] = {1, 0, 0};
-    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, sizeof kLoopName, kLoopName) == GIF_OK &&
-         EGifPutExtensionBlock(gif, sizeof kLoopForever, kLoopForever) == GIF_OK &&
-         EGifPutExtensionTrailer(gif) == GIF_OK;
-    for (size_t n = 0; ok && n < frames.size(); n++) {
-        GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, frames[n].delay, NO_TRANSPARENT_COLOR};
-        GifByteType extension[4];
-        EGifGCBToExtension(&gcb, extension);
-        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_OK &&
-             EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
-        std::vector<GifPixelType> row(static_cast<size_t>(width));
-        for (int y = 0; ok && y < height; y++) {
-            std::memcpy(row.data(), frames[n].indices.data() + static_cast<size_t>(y) * width, row.size());
-            ok = EGifPutLine(gif, row.data(), width) == GIF_OK;
+    ok = ok && EGifPutExtensionLeader(m_gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(m_gif, sizeof kLoopName, kLoopName) == GIF_OK &&
+         EGifPutExtensionBlock(m_gif, sizeof kLoopForever, kLoopForever) == GIF_OK &&
+         EGifPutExtensionTrailer(m_gif) == GIF_OK;
+    if (!ok) return Failed(m_gif->Error);
+    m_shown.assign(static_cast<size_t>(width) * height, 0);
+    return Flush();
+}
+
+bool GifWriter::PutImage(const Rect& r, const std::vector<uint8_t>& pixels, int delay, int transparent)
+{
+    GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, delay, transparent};
+    GifByteType extension[4];
+    EGifGCBToExtension(&gcb, extension);
+    if (EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK ||
+        EGifPutImageDesc(m_gif, r.left, r.top, r.width, r.height, false, nullptr) != GIF_OK)
+        return false;
+    std::vector<GifPixelType> row(static_cast<size_t>(r.width));
+    for (int y = 0; y < r.height; y++) {
+        std::memcpy(row.data(), pixels.data() + static_cast<size_t>(y) * r.width, row.size());
+        if (EGifPutLine(m_gif, row.data(), r.width) != GIF_OK) return false;
+    }
+    return true;
+}
+
+Status GifWriter::Add(const std::vector<uint8_t>& indices, int delay)
+{
+    if (!m_gif) return Problem{"cannot-write", m_path, "cannot write: the file is not open"};
+    const size_t width = static_cast<size_t>(m_width);
+    auto at = [&](int x, int y) { return static_cast<size_t>(y) * width + static_cast<size_t>(x); };
+
+    // The rectangle that changed: the whole screen for the first frame.
+    Rect r{0, 0, m_width, m_height};
+    if (m_any) {
+        int x0 = m_width, x1 = -1, y0 = m_height, y1 = -1;
+        for (int y = 0; y < m_height; y++) {
+            const uint8_t* now = indices.data() + at(0, y);
+            const uint8_t* before = m_shown.data() + at(0, y);
+            if (std::memcmp(now, before, width) == 0) continue;
+            y0 = std::min(y0, y);
+            y1 = y;
+            int left = 0, right = m_width - 1;
+            while (now[left] == before[left]) left++;
+            while (now[right] == before[right]) right--;
+            x0 = std::min(x0, left);
+            x1 = std::max(x1, right);
+        }
+        r = x1 < 0 ? Rect{0, 0, 1, 1} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    }
+    std::vector<uint8_t> opaque, clear;
+    std::array<bool, 256> changedValues{};
+    size_t unchanged = 0;
+    for (int y = r.top; y < r.top + r.height; y++)
+        for (int x = r.left; x < r.left + r.width; x++) {
+            uint8_t v = indices[at(x, y)];
+            opaque.push_back(v);
+            if (m_any && v == m_shown[at(x, y)]) unchanged++;
+            else changedValues[v] = true;
+        }
+    // The lowest value no changed pixel has stands for "unchanged".
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (int v = 0; v < m_colours && unchanged > 0; v++)
+        if (!changedValues[static_cast<size_t>(v)]) {
+            transparent = v;
+            break;
+        }
+
+    size_t start = m_out.size();
+    if (!PutImage(r, opaque, delay, NO_TRANSPARENT_COLOR)) return Failed(m_gif->Error);
+    if (transparent != NO_TRANSPARENT_COLOR) {
+        std::vector<uint8_t> first(m_out.begin() + static_cast<ptrdiff_t>(start), m_out.end());
+        m_out.resize(start);
+        size_t i = 0;
+        for (int y = r.top; y < r.top + r.height; y++)
+            for (int x = r.left; x < r.left + r.width; x++, i++)
+                clear.push_back(indices[at(x, y)] == m_shown[at(x, y)] ? static_cast<uint8_t>(transparent) : opaque[i]);
+        if (!PutImage(r, clear, delay, transparent)) return Failed(m_gif->Error);
+        if (m_out.size() - start > first.size()) {
+            m_out.resize(start);
+            m_out.insert(m_out.end(), first.begin(), first.end());
         }
     }
-    int writeError = ok ? 0 : gif->Error;
-    if (map) GifFreeMapObject(map);
-    if (EGifCloseFile(gif, &error) != GIF_OK && ok) {
-        ok = false;
-        writeError = error;
+    for (int y = r.top; y < r.top + r.height; y++)
+        std::memcpy(m_shown.data() + at(r.left, y), indices.data() + at(r.left, y), static_cast<size_t>(r.width));
+    m_any = true;
+    return Flush();
+}
+
+Status GifWriter::Flush()
+{
+    size_t done = 0;
+    while (done < m_out.size()) {
+        ssize_t n = write(m_fd, m_out.data() + done, m_out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Problem p{"cannot-write", m_path, std::string("cannot write: ") + std::strerror(n < 0 ? errno : EIO)};
+            Failed(0);
+            return p;
+        }
+        done += static_cast<size_t>(n);
     }
-    if (!ok) return GifProblem("cannot-write", path, "cannot write", writeError);
+    m_out.clear();
+    return Ok();
+}
+
+Status GifWriter::Finish()
+{
+    if (!m_gif) return Problem{"cannot-write", m_path, "cannot write: the file is not open"};
+    int error = 0;
+    int closed = EGifCloseFile(m_gif, &error);
+    m_gif = nullptr;
+    if (closed != GIF_OK) return Failed(error);
+    Status flushed = Flush();
+    if (!flushed.ok()) return flushed;
+    int fd = m_fd;
+    m_fd = -1;
+    if (close(fd) != 0) return Problem{"cannot-write", m_path, std::string("cannot write: ") + std::strerror(errno)};
     return Ok();
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct GifFileType;  // giflib's
+
 namespace kfm {
 
 class ColourNumbers;
@@ -33,14 +35,43 @@ Result<GifScan> ScanGif(const std::string& path);
 Status ReadGifFrames(const std::string& path, ColourNumbers& numbers,
                      const std::function<Status(size_t, const uint32_t*)>& see);
 
-struct GifFrame {
-    std::vector<uint8_t> indices;  // width x height colour numbers, top row first
-    int delay = 0;                 // hundredths
-};
+// An animated GIF89a in one global colour table (2 to 256 colours, a power
+// of 2), looping for ever, written a frame at a time. The first frame is
+// written whole; each one after it only as the rectangle in which it
+// differs from the frame before, drawn over that frame's picture (disposal
+// "do not dispose"), and inside that rectangle the pixels that did not
+// change are left transparent when that makes the frame smaller. A frame
+// that changes nothing is one transparent pixel. Every frame a viewer
+// shows is therefore exactly the frame given.
+class GifWriter {
+public:
+    GifWriter() = default;
+    ~GifWriter();
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
 
-// A GIF89a of whole frames in one global colour table (2 to 256 colours, a
-// power of 2), looping for ever.
-Status WriteGif(const std::string& path, int width, int height, const std::vector<Rgb>& colors,
-                const std::vector<GifFrame>& frames);
+    Status Open(const std::string& path, int width, int height, const std::vector<Rgb>& colors);
+    // width x height colour values, top row first; the delay in hundredths.
+    Status Add(const std::vector<uint8_t>& indices, int delay);
+    // The trailer written and the file closed.
+    Status Finish();
+
+private:
+    struct Rect {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+    bool PutImage(const Rect& r, const std::vector<uint8_t>& pixels, int delay, int transparent);
+    Status Flush();
+    Status Failed(int error);
+
+    std::string m_path;
+    int m_fd = -1;
+    GifFileType* m_gif = nullptr;
+    int m_width = 0, m_height = 0;
+    int m_colours = 0;
+    std::vector<uint8_t> m_out;    // written by giflib, not yet in the file
+    std::vector<uint8_t> m_shown;  // the picture the frames so far leave
+    bool m_any = false;            // a frame has been added
+};
 
 }  // namespace kfm

@@ -1,6 +1,7 @@
 // vistrane-hack's glue: the animate hook.
 #include "tools/vistrane-hack/hack_glue.h"
 #include "app/saver_app.h"
+#include "app/unusable_film.h"
 
 #include <cmath>
 
@@ -26,6 +27,7 @@ void OnAnimate(CSpriteWnd* pWnd)
         FollowScreen(pWnd);
         ScaleTimer(pWnd);
         g_followed = pWnd;
+        unusable_film::Report();
     }
     if (!g_showFps) return;
     g_counter.Tick(GetTickCount());

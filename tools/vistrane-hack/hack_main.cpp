@@ -50,6 +50,7 @@ sdl::Options BackendOptions(const hack::HackOptions& o)
     }
     // A window that spans several monitors: the sprite keeps to one.
     s.screenPart = hack::LargestMonitorPart;
+    s.scale = o.scale;
     return s;
 }
 

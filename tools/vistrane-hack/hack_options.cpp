@@ -1,5 +1,6 @@
 // vistrane-hack's command line.
 #include "tools/vistrane-hack/hack_options.h"
+#include "platform/backend/display_scale.h"
 #include "platform/win.h"
 #include "res/version_info.h"
 
@@ -20,10 +21,10 @@ constexpr int kExitUsage = 2;
 // standard set that act here.
 const char* const kLongNames[] = {"root", "window",          "window-id", "display", "film",   "bouncing",
                                   "wandering", "fast",       "no-fast",   "fps",     "no-fps", "auto-reverse",
-                                  "no-auto-reverse", "speed", "version",  "help"};
+                                  "no-auto-reverse", "speed", "scale", "version", "help"};
 // Those of them that take the next argument as their value (unless written
 // NAME=VALUE).
-const char* const kWithValue[] = {"window-id", "display", "film", "speed"};
+const char* const kWithValue[] = {"window-id", "display", "film", "speed", "scale"};
 
 // What idle daemons and the X toolkit pass to every screen saver and means
 // nothing here: taken, with its value, and ignored.
@@ -176,6 +177,10 @@ ParsedOptions ParseHackOptions(const std::vector<std::string>& args, const char*
                                                                  : "\"" + value + "\" is not a speed from 0.25 to 4";
             },
             "0.25 to 4"));
+    std::string scale;
+    auto* scaleOpt = app.add_option("--scale", scale,
+                                    "draw each of the saver's pixels as N x N pixels, 1 to 8 (default: $VISTRANE_SCALE, else "
+                                    "the desktop's scale)");
     app.add_flag("--fps", fps, "show the frames per second in the lower left corner");
     app.add_flag("--no-fps", noFps, "do not show them (the last of --fps and --no-fps counts)");
     app.footer("Every option may be written with one dash. Without --window-id or --root it opens a window of its "
@@ -219,6 +224,11 @@ ParsedOptions ParseHackOptions(const std::vector<std::string>& args, const char*
         } else {
             o.where = HackOptions::Where::Root;
         }
+    }
+    if (scaleOpt->count() > 0) {
+        std::optional<int> n = backend::ParseScale(scale);
+        if (!n) return UsageError("--scale: \"" + scale + "\" is not a scale from 1 to 8");
+        o.scale = *n;
     }
     if (displayOpt->count() > 0) o.display = display;
     if (filmOpt->count() > 0) o.film = film;

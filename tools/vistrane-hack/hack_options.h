@@ -28,6 +28,7 @@ struct HackOptions {
     std::optional<bool> autoReverse;     // "Config" "AutoReverse"
     bool fps = false;                    // frames per second in a corner
     double speed = 1.0;                  // the film's frame period is divided by this for the run
+    int scale = 0;                       // --scale: each pixel as scale x scale (1 to 8); 0: not given
 };
 
 struct ParsedOptions {

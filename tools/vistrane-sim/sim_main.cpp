@@ -3,6 +3,7 @@
 // use; writes a trace, screenshots and an animated GIF of the run.
 #include "app/saver_app.h"
 #include "app/saver_flags.h"
+#include "app/unusable_film.h"
 #include "display/sprite_wnd.h"
 #include "platform/afx.h"
 #include "platform/backend/headless/headless.h"
@@ -98,6 +99,7 @@ Ticks g_ticks;
 void OnAnimate(CSpriteWnd*)
 {
     uint32_t now = headless::NowMs();
+    if (g_ticks.count == 0) unusable_film::Report();
     if (g_ticks.count > 0) g_ticks.Record(g_ticks.count, g_ticks.lastMs);
     g_ticks.count++;
     g_ticks.lastMs = now;

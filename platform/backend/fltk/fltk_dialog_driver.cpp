@@ -14,6 +14,7 @@
 #include <FL/x.H>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 // Xlib's macro would take the trace's Bool for itself.
 #undef Bool
 
@@ -21,6 +22,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace fltk {
 
@@ -90,6 +93,25 @@ int Dispatch(int event, Fl_Window* window)
 
 FltkDialogs g_driver;
 
+// The program's icon for every FLTK window, as RGBA bytes.
+void SetDefaultIcon()
+{
+    const backend::IconImage* icon = backend::ProgramIcon();
+    if (!icon || icon->width <= 0 || icon->height <= 0) return;
+    std::vector<unsigned char> rgba = RgbaBytes(*icon);
+    Fl_RGB_Image image(rgba.data(), icon->width, icon->height, 4);
+    Fl_Window::default_icon(&image);  // FLTK keeps a copy
+}
+
+// Where a dialog opens: centred on the work area of the monitor that has
+// the pointer (a dialog larger than it from its top left).
+void Centre(Fl_Window* window)
+{
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h);
+    window->position(x + std::max(0, (w - window->w()) / 2), y + std::max(0, (h - window->h()) / 2));
+}
+
 }  // namespace
 
 int FontPixels(int pointSize)
@@ -103,6 +125,14 @@ bool OwnChooserForced()
     return v && std::strcmp(v, "fltk") == 0;
 }
 
+void Identify(Fl_Window* window)
+{
+    if (!window || !fl_xid(window)) return;
+    std::string cls = backend::ProgramClass();
+    XClassHint hint{cls.data(), cls.data()};
+    XSetClassHint(fl_display, fl_xid(window), &hint);
+}
+
 // FLTK would end the process in its own words when it cannot open its
 // display; opening it here first ends it in the layer's.
 bool OpenDisplay()
@@ -113,6 +143,9 @@ bool OpenDisplay()
         state = display ? 1 : -1;
         if (display) {
             fl_open_display(display);
+            static const std::string cls = backend::ProgramClass();
+            Fl_Window::default_xclass(cls.c_str());
+            SetDefaultIcon();
         } else {
             // The dialogs are X windows: without an X server there is no
             // configuring at all.
@@ -168,7 +201,9 @@ bool FltkDialogs::ShowDialog(const backend::DialogView& view)
     }
     window->end();
     window->set_modal();
+    Centre(window);
     window->show();
+    Identify(window);
     window->wait_for_expose();
     if (view.focus >= 0 && static_cast<size_t>(view.focus) < shown->items.size()) {
         if (Fl_Widget* w = shown->items[static_cast<size_t>(view.focus)]->widget) Fl::focus(w);

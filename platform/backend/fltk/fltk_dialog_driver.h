@@ -13,6 +13,7 @@
 #include <vector>
 
 class Fl_Widget;
+class Fl_Window;
 class Fl_Double_Window;
 class Fl_RGB_Image;
 
@@ -69,12 +70,18 @@ private:
 };
 
 // The X display, opened on first use; false when there is none (no
-// dialog can then be shown).
+// dialog can then be shown). Every FLTK window then takes the program's
+// icon and class.
 bool OpenDisplay();
+// A window just shown takes the program's class in both parts of WM_CLASS
+// (FLTK writes the class part capitalised).
+void Identify(Fl_Window* window);
 
 // fltk_widgets.cpp: the widget for a control (NULL for one that shows
 // nothing), made inside the current group, and bringing it up to date.
 Fl_Widget* MakeWidget(Item& item, int fontPixels);
 void UpdateWidget(Item& item);
+// An icon's 0xAARRGGBB pixels as RGBA bytes, rows top to bottom.
+std::vector<unsigned char> RgbaBytes(const backend::IconImage& icon);
 
 }  // namespace fltk

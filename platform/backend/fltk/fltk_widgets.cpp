@@ -89,19 +89,11 @@ void OnInput(Fl_Widget* w, void* data)
     item->dialog->actions.push_back(Action(Action::Kind::Typed, item->control.id, 0, static_cast<Fl_Input*>(w)->value()));
 }
 
-// The icon's 0xAARRGGBB pixels as RGBA bytes.
 void MakeImage(Item& item)
 {
     const backend::IconImage* icon = item.control.icon;
     if (!icon || icon->width <= 0 || icon->height <= 0) return;
-    item.pixels.resize(icon->argb.size() * 4);
-    for (size_t i = 0; i < icon->argb.size(); i++) {
-        uint32_t p = icon->argb[i];
-        item.pixels[i * 4 + 0] = static_cast<unsigned char>(p >> 16);
-        item.pixels[i * 4 + 1] = static_cast<unsigned char>(p >> 8);
-        item.pixels[i * 4 + 2] = static_cast<unsigned char>(p);
-        item.pixels[i * 4 + 3] = static_cast<unsigned char>(p >> 24);
-    }
+    item.pixels = RgbaBytes(*icon);
     item.image = std::make_unique<Fl_RGB_Image>(item.pixels.data(), icon->width, icon->height, 4);
 }
 
@@ -114,6 +106,19 @@ Fl_Align TextAlign(int align)
 }
 
 }  // namespace
+
+std::vector<unsigned char> RgbaBytes(const backend::IconImage& icon)
+{
+    std::vector<unsigned char> rgba(icon.argb.size() * 4);
+    for (size_t i = 0; i < icon.argb.size(); i++) {
+        uint32_t p = icon.argb[i];
+        rgba[i * 4 + 0] = static_cast<unsigned char>(p >> 16);
+        rgba[i * 4 + 1] = static_cast<unsigned char>(p >> 8);
+        rgba[i * 4 + 2] = static_cast<unsigned char>(p);
+        rgba[i * 4 + 3] = static_cast<unsigned char>(p >> 24);
+    }
+    return rgba;
+}
 
 Fl_Widget* MakeWidget(Item& item, int fontPixels)
 {

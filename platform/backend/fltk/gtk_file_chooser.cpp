@@ -12,12 +12,15 @@
 // The few GTK and GLib functions used are declared here by their C
 // signatures, and looked up by name; the numbers are GTK 2's.
 #include "platform/backend/fltk/gtk_file_chooser.h"
+#include "platform/backend/fltk/fltk_dialog_driver.h"
 #include "platform/trace/trace.h"
 
 #include <FL/Fl.H>
 
 #include <dlfcn.h>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fltk {
 
@@ -63,6 +66,11 @@ struct Gtk {
     int (*main_iteration_do)(int);
     unsigned long (*signal_connect_data)(void*, const char*, void (*)(), void*, void*, int);
     void (*g_free)(void*);
+    void (*set_prgname)(const char*);
+    void (*set_program_class)(const char*);
+    void* (*pixbuf_new_from_data)(const unsigned char*, int, int, int, int, int, int, void (*)(unsigned char*, void*), void*);
+    void (*window_set_default_icon)(void*);
+    void (*object_unref)(void*);
 };
 
 template <typename F>
@@ -70,6 +78,20 @@ bool Look(void* lib, const char* name, F& f)
 {
     f = reinterpret_cast<F>(dlsym(lib, name));
     return f != nullptr;
+}
+
+// The program's icon on GTK's windows: RGBA rows for a pixbuf, which
+// keeps no copy of them.
+void SetDefaultIcon(const Gtk& gtk)
+{
+    const backend::IconImage* icon = backend::ProgramIcon();
+    if (!icon || icon->width <= 0 || icon->height <= 0) return;
+    static const std::vector<unsigned char> rgba = RgbaBytes(*icon);
+    constexpr int kRgb = 0;  // GDK_COLORSPACE_RGB
+    void* pixbuf = gtk.pixbuf_new_from_data(rgba.data(), kRgb, 1, 8, icon->width, icon->height, icon->width * 4, nullptr, nullptr);
+    if (!pixbuf) return;
+    gtk.window_set_default_icon(pixbuf);  // holds its own reference
+    gtk.object_unref(pixbuf);
 }
 
 // GTK 2, loaded and started on the display; NULL when it cannot be had.
@@ -104,11 +126,20 @@ const Gtk* LoadGtk()
                Look(lib, "gtk_events_pending", gtk.events_pending) &&
                Look(lib, "gtk_main_iteration_do", gtk.main_iteration_do) &&
                Look(lib, "g_signal_connect_data", gtk.signal_connect_data) &&
-               Look(lib, "g_free", gtk.g_free);
+               Look(lib, "g_free", gtk.g_free) && Look(lib, "g_set_prgname", gtk.set_prgname) &&
+               Look(lib, "gdk_set_program_class", gtk.set_program_class) &&
+               Look(lib, "gdk_pixbuf_new_from_data", gtk.pixbuf_new_from_data) &&
+               Look(lib, "gtk_window_set_default_icon", gtk.window_set_default_icon) &&
+               Look(lib, "g_object_unref", gtk.object_unref);
+    // GTK's windows are known by the program's class too.
+    static const std::string cls = backend::ProgramClass();
+    if (all) gtk.set_prgname(cls.c_str());
     if (!all || !gtk.init_check(nullptr, nullptr)) {
         VTRACE(trace::Dialog, "GtkChooser").Str("warn", all ? "GTK 2 cannot start" : "GTK 2 lacks a call").Bool("result", false);
         return nullptr;
     }
+    gtk.set_program_class(cls.c_str());
+    SetDefaultIcon(gtk);
     state = 1;
     return &gtk;
 }
@@ -119,6 +150,31 @@ void Flush(const Gtk& gtk)
 }
 
 void OnResponse(Widget*, int response, void* data) { *static_cast<int*>(data) = response; }
+
+// GTK's patterns match case as it stands; a film is a film whatever the
+// case of its name ("UPPER.KFM", as FLTK's chooser and Windows' list it):
+// each letter becomes a bracket of both cases ("*.kfm": "*.[kK][fF][mM]").
+// A bracket of the pattern's own stays as it is.
+std::string EitherCase(const std::string& pattern)
+{
+    std::string out;
+    bool inBracket = false;
+    for (char c : pattern) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (inBracket || !letter) {
+            out += c;
+            if (c == '[') inBracket = true;
+            else if (c == ']') inBracket = false;
+            continue;
+        }
+        char lower = static_cast<char>(c | 0x20), upper = static_cast<char>(c & ~0x20);
+        out += '[';
+        out += lower;
+        out += upper;
+        out += ']';
+    }
+    return out;
+}
 
 // The next response of the shown chooser, while FLTK's windows go on
 // drawing themselves (the dialog behind it is inactive meanwhile).
@@ -166,7 +222,7 @@ bool ChooseWithGtk(const backend::FileChooserRequest& request, const std::string
         for (size_t from = 0; from <= patterns.size();) {
             size_t semicolon = patterns.find(';', from);
             std::string one = patterns.substr(from, semicolon == std::string::npos ? std::string::npos : semicolon - from);
-            if (!one.empty()) gtk->file_filter_add_pattern(filter, one.c_str());
+            if (!one.empty()) gtk->file_filter_add_pattern(filter, EitherCase(one).c_str());
             if (semicolon == std::string::npos) break;
             from = semicolon + 1;
         }

@@ -61,8 +61,7 @@ bool MonitorWindows::ReadLayout(int display, Layout& layout, std::string& proble
     layout.refresh = mode.refresh_rate > 0 ? mode.refresh_rate : kDefaultRefreshHz;
     layout.x = bounds.x;
     layout.y = bounds.y;
-    layout.w = mode.w;
-    layout.h = mode.h;
+    layout.Resize(mode.w, mode.h);
     layout.others.clear();
     std::vector<backend::Rect> taken = {{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h}};
     for (int i = 0; i < displays; i++) {
@@ -82,6 +81,43 @@ void MonitorWindows::Open(const Video& video, X11Desktop& desktop)
     m_desktop = &desktop;
     if (video.wayland) m_outputs.Open();
     m_seen = SystemMonitors();
+}
+
+bool MonitorWindows::ReadX11Layout(Layout& layout)
+{
+    if (!m_desktop || !m_desktop->IsOpen()) return false;
+    std::vector<unsigned long> names;
+    m_seen = m_desktop->Monitors(&names);
+    m_screenName = 0;
+    LayoutOver(m_seen, names, layout);
+    return true;
+}
+
+// The program's screen stays on its monitor while that one is there, even
+// when another becomes the primary: the program's coordinates, and the
+// pointer's place in them, then stay as they were. Monitors that repeat
+// another's place (mirrored outputs) or show nothing get no cover.
+void MonitorWindows::LayoutOver(const std::vector<backend::Rect>& monitors, const std::vector<unsigned long>& names,
+                                Layout& layout)
+{
+    size_t screen = 0;
+    for (size_t i = 0; i < monitors.size() && i < names.size(); i++)
+        if (m_screenName && names[i] == m_screenName) screen = i;
+    if (screen < names.size()) m_screenName = names[screen];
+    const backend::Rect& s = monitors[screen];
+    layout.x = s.left;
+    layout.y = s.top;
+    layout.Resize(s.right - s.left, s.bottom - s.top);
+    layout.others.clear();
+    std::vector<backend::Rect> taken{s};
+    for (size_t i = 0; i < monitors.size(); i++) {
+        const backend::Rect& r = monitors[i];
+        if (i == screen || backend::Empty(r) ||
+            std::any_of(taken.begin(), taken.end(), [&](const backend::Rect& t) { return Same(t, r); }))
+            continue;
+        taken.push_back(r);
+        layout.others.push_back({r.left - layout.x, r.top - layout.y, r.right - layout.x, r.bottom - layout.y});
+    }
 }
 
 void MonitorWindows::Close()
@@ -141,12 +177,15 @@ bool MonitorWindows::CoverOrigin(uint32_t windowId, int& x, int& y) const
     return false;
 }
 
+// A cover that moved or took another size (a window manager's doing) is
+// checked against its monitor with the monitors' news.
 bool MonitorWindows::TakeWindowEvent(const SDL_WindowEvent& e)
 {
     for (Cover& c : m_covers)
         if (c.id == e.windowID) {
             if (e.event == SDL_WINDOWEVENT_EXPOSED || e.event == SDL_WINDOWEVENT_SHOWN || e.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 c.picture.Paint(c.window, m_video);
+            if (e.event == SDL_WINDOWEVENT_MOVED || e.event == SDL_WINDOWEVENT_SIZE_CHANGED) m_check = true;
             return true;
         }
     return false;
@@ -160,6 +199,7 @@ bool MonitorWindows::Check(Layout& layout, bool shown, const WindowLook& look, i
     bool news = m_check;
     m_check = false;
     if (m_desktop) news = m_desktop->TakeEvents() || news;
+    if (m_video.x11 && m_desktop && m_desktop->IsOpen()) return news && FollowRandR(layout, shown, look);
     news = m_outputs.TakeEvents() || news;
     bool waiting = m_sdlCatchesUpBy != 0;
     if (!news && !waiting) return false;
@@ -172,6 +212,62 @@ bool MonitorWindows::Check(Layout& layout, bool shown, const WindowLook& look, i
     }
     if (m_video.wayland && FollowOutputs(layout, shown, look, now)) return false;
     return true;
+}
+
+// X11: what the monitors are is read after their news, every time, and
+// compared with what our windows cover, not with an earlier reading: a
+// reading taken in the middle of a change is followed by the change's own
+// news. Covers whose monitor is there and which lie over it stay; the others
+// go, and the monitors without one get one. The program's screen that
+// moved or took another size needs its window made anew (true).
+bool MonitorWindows::FollowRandR(Layout& layout, bool shown, const WindowLook& look)
+{
+    std::vector<unsigned long> names;
+    std::vector<backend::Rect> seen = m_desktop->Monitors(&names);
+    if (seen.empty()) return false;
+    bool changed = !Same(seen, m_seen);
+    if (changed) {
+        m_seen = seen;
+        TraceLayout(seen);
+    }
+    Layout next = layout;
+    LayoutOver(seen, names, next);
+    if (next.x != layout.x || next.y != layout.y || next.sdlW != layout.sdlW || next.sdlH != layout.sdlH) {
+        layout = next;
+        return true;
+    }
+    std::vector<Cover> kept;
+    for (Cover& c : m_covers) {
+        bool wanted = std::any_of(next.others.begin(), next.others.end(), [&](const backend::Rect& r) { return Same(r, c.rect); });
+        if (wanted && InPlace(c, layout)) {
+            kept.push_back(c);
+            continue;
+        }
+        VTRACE(trace::Window, "SDL_DestroyWindow")
+            .Int("x", c.rect.left)
+            .Int("y", c.rect.top)
+            .Int("w", c.rect.right - c.rect.left)
+            .Int("h", c.rect.bottom - c.rect.top)
+            .Bool("cover", true)
+            .Str("why", wanted ? "moved" : "gone");
+        DestroySdlWindow(c.window);
+    }
+    m_covers = kept;
+    layout.others = next.others;
+    if (!shown) return false;
+    for (const backend::Rect& r : layout.others)
+        if (std::none_of(m_covers.begin(), m_covers.end(), [&](const Cover& c) { return Same(c.rect, r); }))
+            MakeCover(layout, r, look);
+    return false;
+}
+
+bool MonitorWindows::InPlace(const Cover& c, const Layout& layout)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(c.window, &x, &y);
+    SDL_GetWindowSize(c.window, &w, &h);
+    return x == c.rect.left + layout.x && y == c.rect.top + layout.y && w == c.rect.right - c.rect.left &&
+           h == c.rect.bottom - c.rect.top;
 }
 
 // Wayland: SDL learns of outputs that come (it tells of each), and the

@@ -57,7 +57,7 @@ public:
     int PartY() const { return m_partY; }
 
     // What the other program's window did, for the program's screen of
-    // w × h: gone (ours went with it: Lost() next), a new size of the
+    // w × h of the window's pixels: gone (ours went with it: Lost() next), a new size of the
     // screen, or the screen in a new place, all of the window to be made
     // black.
     struct ForeignNews {

@@ -43,6 +43,9 @@ struct Options {
     int width = 640;
     int height = 480;
     std::string title;
+    // Each of the program's pixels as scale × scale device pixels (1 to 8);
+    // 0: $VISTRANE_SCALE's, else the desktop's (desktop_scale.h).
+    int scale = 0;
 };
 
 // Outside FullScreen the program gets no input at all: the keyboard, the

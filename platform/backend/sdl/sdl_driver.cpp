@@ -1,6 +1,7 @@
 // The SDL driver: the hub between the layer's hooks and the driver's parts.
 #include "platform/backend/sdl/sdl_driver.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/sdl/desktop_scale.h"
 #include "platform/gdi/screen.h"
 #include "platform/trace/trace.h"
 #include "platform/user/input.h"
@@ -58,12 +59,18 @@ bool SdlDriver::Start()
         // The system's own view of the monitors, to follow their changes.
         if (m_video.x11) m_desktop.Open();
         m_monitors.Open(m_video, m_desktop);
+        m_monitors.ReadX11Layout(m_layout);
+        m_layout.scale = ChooseScale(m_video, m_monitors.OutputScaleAt(m_layout.x, m_layout.y));
+        m_layout.Resize(m_layout.sdlW, m_layout.sdlH);
         break;
-    case Target::Window:
-        m_layout.w = std::max(g_options.width, 1);
-        m_layout.h = std::max(g_options.height, 1);
+    case Target::Window: {
+        WaylandOutputs outputs;
+        if (m_video.wayland) outputs.Open();
+        m_layout.scale = ChooseScale(m_video, outputs.ScaleAt(m_layout.x, m_layout.y));
+        m_layout.Resize(std::max(g_options.width, 1), std::max(g_options.height, 1));
         m_layout.others.clear();
         break;
+    }
     case Target::Foreign: {
         if (!m_video.x11 || !m_window.OpenForeign(g_options.window, problem)) {
             SDL_Quit();
@@ -72,8 +79,8 @@ bool SdlDriver::Start()
         m_layout.others.clear();
         if (g_options.screenPart) m_desktop.Open();
         backend::Rect part = m_window.StartForeign(m_desktop);
-        m_layout.w = part.right - part.left;
-        m_layout.h = part.bottom - part.top;
+        m_layout.scale = ChooseScale(m_video, 1);
+        m_layout.Resize(part.right - part.left, part.bottom - part.top);
         break;
     }
     }
@@ -86,7 +93,8 @@ bool SdlDriver::Start()
         .Int("w", m_layout.w)
         .Int("h", m_layout.h)
         .Int("refresh", m_layout.refresh)
-        .Int("monitors", static_cast<int>(m_layout.others.size()) + 1);
+        .Int("monitors", static_cast<int>(m_layout.others.size()) + 1)
+        .Int("scale", m_layout.scale.factor);
     return true;
 }
 
@@ -116,7 +124,7 @@ void SdlDriver::Monitors(std::vector<backend::Rect>& monitors)
 {
     if (m_failed) return HeadlessDriver::Monitors(monitors);
     monitors.assign(1, backend::Rect{0, 0, m_layout.w, m_layout.h});
-    monitors.insert(monitors.end(), m_layout.others.begin(), m_layout.others.end());
+    for (const backend::Rect& r : m_layout.others) monitors.push_back(m_layout.scale.ToProgram(r));
 }
 
 void SdlDriver::Present(const uint32_t* pixels, int stride, const backend::Rect* rects, int count)
@@ -157,9 +165,9 @@ void SdlDriver::MakeWindows()
         if (m_target == Target::Foreign) user::RequestEnd();
         return;
     }
-    m_presenter.Open(m_window.Get(), m_video);
+    m_presenter.Open(m_window.Get(), m_video, m_layout.scale);
     if (m_target == Target::Foreign) ClearForeign();
-    m_input.WindowsMade();
+    m_input.WindowsMade(m_window.Get());
     windowShown = true;
     // The new window shows nothing of its own: the whole screen goes to it
     // at the next present.
@@ -174,14 +182,16 @@ void SdlDriver::MakeWindows()
 
 void SdlDriver::DestroyWindows()
 {
+    m_input.WindowsGone();
     m_monitors.DestroyCovers();
     m_presenter.Stop();
     m_window.Destroy();
     m_presenter.Close();
 }
 
-// SDL reads the displays once, when its video starts: it is started again.
-// The windows go first and come back over the new layout; the program's
+// Wayland (and X11 without a connection of our own): SDL reads the displays
+// once, when its video starts, and our windows go where SDL has them: it is
+// started again. The windows go first and come back over the new layout; the program's
 // screen takes the primary monitor's new size, if it changed, as after any
 // change of the window it draws into (WM_DISPLAYCHANGE). The pointer is
 // where it was: only a layout that moves it relative to the primary monitor
@@ -203,12 +213,15 @@ void SdlDriver::Rebuild()
         user::RequestEnd();
         return;
     }
+    // X11's scale is the whole desktop's; a Wayland output has its own.
+    if (m_video.wayland) m_layout.scale = ChooseScale(m_video, m_monitors.OutputScaleAt(m_layout.x, m_layout.y));
+    m_layout.Resize(m_layout.sdlW, m_layout.sdlH);
     m_monitors.Rebuilt();
     VTRACE(trace::Window, "SDL_VideoRestarted")
         .Int("w", m_layout.w)
         .Int("h", m_layout.h)
         .Int("monitors", static_cast<int>(m_layout.others.size()) + 1);
-    if (m_layout.w != oldW || m_layout.h != oldH) ScreenChanged(m_layout.w, m_layout.h);
+    if (m_layout.w != oldW || m_layout.h != oldH) ScreenChanged(m_layout.sdlW, m_layout.sdlH);
     if (shown) MakeWindows();
     m_input.Stale();
     m_cursor.Restore(true);
@@ -216,9 +229,8 @@ void SdlDriver::Rebuild()
 
 void SdlDriver::ScreenChanged(int width, int height)
 {
-    m_layout.w = width;
-    m_layout.h = height;
-    user::InputScreenSize(width, height);
+    m_layout.Resize(width, height);
+    user::InputScreenSize(m_layout.w, m_layout.h);
 }
 
 // ---- time and input ---------------------------------------------------------
@@ -274,6 +286,8 @@ void SdlDriver::TakeInput()
 void SdlDriver::Handle(const SDL_Event& e)
 {
     if (e.type == SDL_QUIT) {
+        std::string reason;
+        if (DisplayLost(m_video, m_window.Get(), reason)) backend::LostDisplay(reason);
         user::RequestEnd();
         return;
     }
@@ -282,7 +296,7 @@ void SdlDriver::Handle(const SDL_Event& e)
         return;
     }
     if (e.type == SDL_WINDOWEVENT) {
-        m_input.Stale();  // the pointer may have come or gone
+        m_input.WindowEvent(e.window);
         if (m_monitors.TakeWindowEvent(e.window)) return;
         switch (e.window.event) {
         // The window shows nothing of its own after these: all of it again.
@@ -291,7 +305,7 @@ void SdlDriver::Handle(const SDL_Event& e)
         // the compositor sizes the full-screen window to its output's.
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if ((m_target == Target::Window || (m_target == Target::FullScreen && m_video.wayland)) &&
-                (e.window.data1 != m_layout.w || e.window.data2 != m_layout.h))
+                (e.window.data1 != m_layout.sdlW || e.window.data2 != m_layout.sdlH))
                 ScreenChanged(std::max(e.window.data1, 1), std::max(e.window.data2, 1));
             gdi::MarkDirty({0, 0, m_layout.w, m_layout.h});
             break;
@@ -318,17 +332,50 @@ void SdlDriver::Handle(const SDL_Event& e)
     m_input.Take(e, ours, ox, oy);
 }
 
+// On X11 the monitors go first: a change of them can move the pointer (the
+// X server keeps it on a monitor while they move), and its movement is
+// handed on only once the change is followed. A round trip on the
+// desktop's connection first brings in RandR's news of any change made
+// before the movement was seen.
 void SdlDriver::AfterEvents()
 {
     if (m_target != Target::FullScreen) return;
+    if (!m_video.x11 || !m_desktop.IsOpen()) {
+        m_input.AfterEvents();
+        if (m_monitors.Check(m_layout, m_window.Get() != nullptr, m_look, NowMicros())) Rebuild();
+        return;
+    }
+    int keepX = 0, keepY = 0;
+    m_input.Held(keepX, keepY);
+    if (m_input.Moved()) m_desktop.Sync();
+    int oldW = m_layout.w, oldH = m_layout.h;
+    if (m_monitors.Check(m_layout, m_window.Get() != nullptr, m_look, NowMicros())) ScreenMoved(oldW, oldH, keepX, keepY);
     m_input.AfterEvents();
-    if (m_monitors.Check(m_layout, m_window.Get() != nullptr, m_look, NowMicros())) Rebuild();
+}
+
+// X11: the program's screen moved on the desktop or took another size (the
+// layout is the new one already). Its window, and the covers, are made anew
+// there; a new size reaches the program (WM_DISPLAYCHANGE). The pointer
+// keeps its place on the program's screen: a layout change is no movement.
+void SdlDriver::ScreenMoved(int oldW, int oldH, int keepX, int keepY)
+{
+    bool shown = m_window.Get() != nullptr;
+    DestroyWindows();
+    VTRACE(trace::Window, "ScreenMoved")
+        .Int("x", m_layout.x)
+        .Int("y", m_layout.y)
+        .Int("w", m_layout.w)
+        .Int("h", m_layout.h)
+        .Int("monitors", static_cast<int>(m_layout.others.size()) + 1);
+    if (m_layout.w != oldW || m_layout.h != oldH) user::InputScreenSize(m_layout.w, m_layout.h);
+    if (shown) MakeWindows();
+    m_input.KeepAt(keepX, keepY);
 }
 
 void SdlDriver::HandleForeign()
 {
     if (m_target != Target::Foreign) return;
-    ProgramWindow::ForeignNews news = m_window.TakeForeignEvents(m_desktop, m_layout.w, m_layout.h);
+    ProgramWindow::ForeignNews news = m_window.TakeForeignEvents(m_desktop, m_layout.sdlW, m_layout.sdlH);
     if (news.gone) {
         End();
         m_presenter.Stop();

@@ -11,7 +11,9 @@
 // over a new layout. The parts, each in its own files:
 //
 //   video_start     SDL's start, its hints and the choice of video driver
-//   layout.h        where the program's screen lies, and the other monitors
+//   desktop_scale   the scale the program's screen is drawn at
+//   layout.h        where the program's screen lies, the other monitors, the
+//                   scale
 //   monitor_windows the monitors, their covers, following their changes
 //   program_window  the program's window (full screen, its own, or inside
 //                   another program's), making and destroying our windows
@@ -67,9 +69,13 @@ private:
     void MakeWindows();
     void DestroyWindows();
     // SDL's video again, so that it knows the new layout, and the windows
-    // made anew over it.
+    // made anew over it (not on X11, where the layout is RandR's own).
     void Rebuild();
-    // The window the program draws into has a new size: the screen follows.
+    // X11: the program's screen moved or took another size; the pointer
+    // stays at (keepX, keepY) of the program's screen.
+    void ScreenMoved(int oldW, int oldH, int keepX, int keepY);
+    // The window the program draws into has a new size (SDL's coordinates):
+    // the screen follows.
     void ScreenChanged(int width, int height);
 
     // Takes SDL's events, then the pointer, the focus, the monitors and the
@@ -85,8 +91,8 @@ private:
     // Waits at most ms for an event, a signal or the foreign window; false
     // when a signal woke it.
     bool Wait(int ms);
-    // Where a window of ours lies in the program's coordinates; false for a
-    // window that is not (or no longer) ours.
+    // Where a window of ours lies from the screen's origin, in SDL's
+    // coordinates; false for a window that is not (or no longer) ours.
     bool WindowOrigin(uint32_t windowId, int& x, int& y) const;
 
     Target m_target = Target::FullScreen;

@@ -1,8 +1,13 @@
 // SDL's start for the SDL driver: hints, and the choice of video driver.
 #include "platform/backend/sdl/video_start.h"
+#include "platform/backend/backend.h"
 #include "platform/trace/trace.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <wayland-client.h>
+// Xlib's macro (from SDL_syswm.h) would clash with the trace's Bool().
+#undef Bool
 
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +57,25 @@ bool StartVideo(Target target, Video& video, std::string& problem)
     // Signals are the layer's (they close the top-level window).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A click that gives one of our windows the focus (a click-to-focus
+    // window manager's, on a cover) is input like any other; SDL would
+    // drop it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Every window's class on the desktop (WM_CLASS, app_id) is the
+    // program's, whatever the executable is called; SDL reads these when
+    // its video starts. One the user set stays.
+    std::string cls = backend::ProgramClass();
+    setenv("SDL_VIDEO_X11_WMCLASS", cls.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", cls.c_str(), 0);
+    // On Wayland SDL would emulate a warp of the hidden pointer by locking
+    // it: it does so itself as a full-screen window goes (to put the pointer
+    // back), and the compositor then finds a lock on a surface without a
+    // window (mutter warns of it). Nobody warps it there.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
+    // Our windows are borderless and full screen: nothing for libdecor to
+    // draw (it would be used on compositors without server-side
+    // decorations, GNOME's, where its plugins are installed).
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     // Wayland finds its socket in $XDG_RUNTIME_DIR (unless $WAYLAND_DISPLAY
     // is a full path); without it SDL's Wayland driver cannot connect, and
     // libwayland would say so on standard error: only X11 is tried then.
@@ -96,6 +120,18 @@ bool RestartVideo(const Video& video)
         return false;
     }
     SetSurfaceHint(video);
+    return true;
+}
+
+bool DisplayLost(const Video& video, SDL_Window* window, std::string& reason)
+{
+    if (!video.wayland || !window) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND || !info.info.wl.display) return false;
+    if (wl_display_get_error(info.info.wl.display) == 0) return false;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    reason = std::string("the connection to the Wayland compositor \"") + (name && *name ? name : "wayland-0") + "\" broke";
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include "platform/backend/sdl/sdl_backend.h"
 
+#include <SDL.h>
+
 #include <string>
 
 namespace sdl {
@@ -23,5 +25,10 @@ bool StartVideo(Target target, Video& video, std::string& problem);
 // SDL's video again, so that it reads the displays anew; false when it
 // cannot start.
 bool RestartVideo(const Video& video);
+// SDL tells of its end (SDL_QUIT): whether that is the compositor's
+// connection lost under a window of SDL's (SDL's Wayland driver says so
+// that way), with the words that name the display. On X11 a lost
+// connection ends the process before SDL can tell of it (x11_window.h).
+bool DisplayLost(const Video& video, SDL_Window* window, std::string& reason);
 
 }  // namespace sdl

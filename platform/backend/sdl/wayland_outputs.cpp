@@ -1,5 +1,6 @@
 // The Wayland compositor's outputs.
 #include "platform/backend/sdl/wayland_outputs.h"
+#include "platform/backend/monitors.h"
 #include "platform/trace/trace.h"
 
 #include "xdg-output-unstable-v1-client.h"
@@ -190,6 +191,15 @@ std::vector<backend::Rect> WaylandOutputs::Outputs() const
         }
     }
     return out;
+}
+
+int WaylandOutputs::ScaleAt(int x, int y) const
+{
+    if (!m_state) return 1;
+    std::vector<backend::Rect> rects = Outputs();
+    for (size_t i = 0; i < rects.size(); i++)
+        if (backend::Contains(rects[i], x, y)) return m_state->outputs[i]->scale;
+    return 1;
 }
 
 bool WaylandOutputs::TakeEvents()

@@ -28,6 +28,9 @@ public:
     // The outputs, in the order the compositor announced them: their
     // places and sizes on the desktop (logical pixels).
     std::vector<backend::Rect> Outputs() const;
+    // The scale of the output at (x, y) (logical pixels): its
+    // wl_output.scale, 1 where there is no output.
+    int ScaleAt(int x, int y) const;
     // Takes what arrived, without waiting; true when an output came, went
     // or changed since the last call.
     bool TakeEvents();

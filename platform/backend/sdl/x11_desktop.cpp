@@ -42,9 +42,10 @@ void X11Desktop::Close()
     m_display = nullptr;
 }
 
-std::vector<backend::Rect> X11Desktop::Monitors()
+std::vector<backend::Rect> X11Desktop::Monitors(std::vector<unsigned long>* names)
 {
     std::vector<backend::Rect> out;
+    if (names) names->clear();
     if (!m_display) return out;
     Display* d = AsDisplay(m_display);
     if (m_randr) {
@@ -52,8 +53,9 @@ std::vector<backend::Rect> X11Desktop::Monitors()
         XRRMonitorInfo* m = XRRGetMonitors(d, DefaultRootWindow(d), True, &n);
         for (int i = 0; m && i < n; i++) {
             backend::Rect r{m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height};
-            if (m[i].primary) out.insert(out.begin(), r);
-            else out.push_back(r);
+            bool first = m[i].primary;
+            out.insert(first ? out.begin() : out.end(), r);
+            if (names) names->insert(first ? names->begin() : names->end(), m[i].name);
         }
         if (m) XRRFreeMonitors(m);
     }
@@ -67,6 +69,7 @@ std::vector<backend::Rect> X11Desktop::Monitors()
         }
     }
     if (out.empty()) out.push_back({0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))});
+    if (names) names->resize(out.size(), 0);
     return out;
 }
 
@@ -96,6 +99,11 @@ bool X11Desktop::WindowRect(unsigned long window, backend::Rect& rect)
     if (!ok || LastError()) return false;
     rect = {x, y, x + a.width, y + a.height};
     return true;
+}
+
+void X11Desktop::Sync()
+{
+    if (m_display) XSync(AsDisplay(m_display), False);
 }
 
 int X11Desktop::Fd() const { return m_display ? ConnectionNumber(AsDisplay(m_display)) : -1; }

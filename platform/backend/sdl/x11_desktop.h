@@ -25,14 +25,17 @@ public:
 
     // The monitors in root-window coordinates, the primary first (RandR's
     // primary, else the first). RandR 1.5's monitors, else Xinerama's
-    // screens, else the whole root window.
-    std::vector<backend::Rect> Monitors();
+    // screens, else the whole root window. names, when given, gets each
+    // one's RandR name (an atom; 0 without RandR).
+    std::vector<backend::Rect> Monitors(std::vector<unsigned long>* names = nullptr);
     // The pointer in root-window coordinates; false when it is on another
     // X screen.
     bool Pointer(int& x, int& y);
     // Where a window lies, in root-window coordinates; false when it is gone.
     bool WindowRect(unsigned long window, backend::Rect& rect);
 
+    // A round trip: the events the server sent before it are in.
+    void Sync();
     // The connection's descriptor for a wait (-1 when closed).
     int Fd() const;
     // Sends what is buffered; whether events wait to be taken already.

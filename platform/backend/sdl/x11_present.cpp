@@ -1,11 +1,14 @@
 // The program's window on X11, drawn by the backend itself.
 #include "platform/backend/sdl/x11_present.h"
+#include "platform/backend/display_scale.h"
 #include "platform/backend/sdl/x11_window.h"
 #include "platform/trace/trace.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <xcb/shm.h>
 #include <X11/extensions/XShm.h>
 // Xlib's macro would clash with the trace's Bool().
 #undef Bool
@@ -13,8 +16,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace sdl {
@@ -31,16 +35,16 @@ Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
 constexpr unsigned long kRedMask = 0xFF0000, kGreenMask = 0x00FF00, kBlueMask = 0x0000FF;
 constexpr int kNativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
-// Pictures of this depth on the server have 32 bits a pixel.
-bool ThirtyTwoBits(Display* d, int depth)
+// Bits a pixel of the server's pictures of this depth (0: none).
+int BitsPerPixel(Display* d, int depth)
 {
     int n = 0;
     XPixmapFormatValues* formats = XListPixmapFormats(d, &n);
-    bool found = false;
+    int bits = 0;
     for (int i = 0; formats && i < n; i++)
-        if (formats[i].depth == depth) found = formats[i].bits_per_pixel == 32;
+        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
     if (formats) XFree(formats);
-    return found;
+    return bits;
 }
 
 // The rectangle within the screen; false when nothing of it is left.
@@ -48,6 +52,18 @@ bool Clip(const backend::Rect& r, int w, int h, backend::Rect& out)
 {
     out = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
     return out.left < out.right && out.top < out.bottom;
+}
+
+// Whether the server takes shared memory as a descriptor.
+bool SharesFd(Display* d)
+{
+    xcb_connection_t* c = XGetXCBConnection(d);
+    const xcb_query_extension_reply_t* ext = c ? xcb_get_extension_data(c, &xcb_shm_id) : nullptr;
+    if (!ext || !ext->present) return false;
+    xcb_shm_query_version_reply_t* v = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+    bool ok = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2));
+    std::free(v);
+    return ok;
 }
 
 }  // namespace
@@ -72,11 +88,22 @@ bool X11Present::Open(SDL_Window* window, std::string& problem)
     Status got = XGetWindowAttributes(d, info.info.x11.window, &a);
     XSync(d, False);
     const Visual* v = a.visual;
+    m_format = 0;
     if (!got || LastError() || !v) {
         problem = "the window cannot be read";
-    } else if (a.depth != 24 || (v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != kRedMask ||
-               v->green_mask != kGreenMask || v->blue_mask != kBlueMask || !ThirtyTwoBits(d, a.depth)) {
-        problem = "the window's pixels are not 24-bit RGB in 32-bit words";
+    } else if (v->c_class != TrueColor && v->c_class != DirectColor) {
+        problem = "the window's pixels are not true colour";
+    } else if (a.depth != 24 || v->red_mask != kRedMask || v->green_mask != kGreenMask || v->blue_mask != kBlueMask ||
+               BitsPerPixel(d, a.depth) != 32) {
+        // Pixels of another kind (16 bits, another order) are converted
+        // and go in the requests.
+        int bits = BitsPerPixel(d, a.depth);
+        m_format = bits == 16 || bits == 32
+                       ? SDL_MasksToPixelFormatEnum(bits, static_cast<Uint32>(v->red_mask), static_cast<Uint32>(v->green_mask),
+                                                    static_cast<Uint32>(v->blue_mask), 0)
+                       : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
+        if (m_format == SDL_PIXELFORMAT_UNKNOWN) problem = "the window's pixels are of a kind that cannot be drawn";
+        m_bits = bits;
     }
     if (!problem.empty()) {
         ForgetDisplay(d);
@@ -91,7 +118,7 @@ bool X11Present::Open(SDL_Window* window, std::string& problem)
     values.graphics_exposures = False;
     m_gc = XCreateGC(d, m_window, GCGraphicsExposures, &values);
     // A shared image is read as it is: in the server's byte order.
-    m_shared = XShmQueryExtension(d) && ImageByteOrder(d) == kNativeOrder && !m_noShm;
+    m_shared = !m_format && !m_noShm && XShmQueryExtension(d) && ImageByteOrder(d) == kNativeOrder && SharesFd(d);
     m_syncs = 0;
     VTRACE(trace::Window, "X11Present").UInt("xwindow", m_window).Bool("shm", m_shared);
     return true;
@@ -110,41 +137,50 @@ void X11Present::Close()
     m_window = 0;
 }
 
-// A segment that only we and the server can reach (the server attaches it
-// read-only); a server that cannot attach it (one that runs as another
-// user) gets plain images instead. The segment is marked for removal as
-// soon as the server holds it, so that it goes with the last of the two.
-void X11Present::MakeImage(int w, int h)
+// The screen's pixels are shared with the X server through an anonymous
+// memory file that is passed to it on the connection (MIT-SHM 1.2): it has
+// no name and no key, so nobody else can reach it (unlike a System V
+// segment, which any process of a user it admits can attach), and it goes
+// when the last of the two lets go of it, whatever way the saver ends, even
+// on a kill. A server without it (an older one, or one on another machine)
+// gets plain images instead.
+void X11Present::MakeImage(int w, int h, int scale)
 {
     Display* d = AsDisplay(m_display);
     m_w = w;
     m_h = h;
+    m_scale = scale;
     m_head = 0;
     if (!m_shared) return;  // plain images point at the layer's pixels
     auto* segment = new XShmSegmentInfo{};
     XImage* image = XShmCreateImage(d, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, nullptr,
-                                    segment, static_cast<unsigned>(w), static_cast<unsigned>(h));
+                                    segment, static_cast<unsigned>(w * scale), static_cast<unsigned>(h * scale));
     bool attached = false;
     size_t size = 0;
+    void* address = MAP_FAILED;
     if (image && image->bits_per_pixel == 32) {
-        size = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h);
-        segment->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-        if (segment->shmid >= 0) {
-            void* address = shmat(segment->shmid, nullptr, 0);
-            if (address != reinterpret_cast<void*>(-1)) {
-                segment->shmaddr = image->data = static_cast<char*>(address);
-                segment->readOnly = True;
-                ClearLastError();
-                XShmAttach(d, segment);
-                XSync(d, False);  // once per segment: whether the server could attach it
-                attached = LastError() == 0;
-                if (!attached) shmdt(address);
-            }
-            shmctl(segment->shmid, IPC_RMID, nullptr);
+        size = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h * scale);
+        int fd = memfd_create("vistrane-screen", MFD_CLOEXEC);
+        if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) == 0)
+            address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (address != MAP_FAILED) {
+            xcb_connection_t* c = XGetXCBConnection(d);
+            segment->shmseg = xcb_generate_id(c);
+            segment->shmid = -1;
+            segment->shmaddr = image->data = static_cast<char*>(address);
+            segment->readOnly = True;
+            // The connection sends the descriptor and closes it; the
+            // answer tells whether the server could map it.
+            xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment->shmseg, fd, 1));
+            fd = -1;
+            attached = error == nullptr;
+            std::free(error);
         }
+        if (fd >= 0) close(fd);
+        if (!attached && address != MAP_FAILED) munmap(address, size);
     }
     if (!attached) {
-        VTRACE(trace::Window, "XShmAttach").Str("warn", "no shared image: plain images instead").Int("w", w).Int("h", h);
+        VTRACE(trace::Window, "XShmAttachFd").Str("warn", "no shared image: plain images instead").Int("w", w).Int("h", h);
         if (image) {
             image->data = nullptr;
             XDestroyImage(image);
@@ -157,7 +193,7 @@ void X11Present::MakeImage(int w, int h)
     m_image = image;
     m_segment = segment;
     m_capacity = size;
-    VTRACE(trace::Window, "XShmAttach").Int("w", w).Int("h", h).Bool("result", true);
+    VTRACE(trace::Window, "XShmAttachFd").Int("w", w).Int("h", h).Bool("result", true);
 }
 
 void X11Present::FreeImage()
@@ -166,7 +202,7 @@ void X11Present::FreeImage()
         auto* segment = static_cast<XShmSegmentInfo*>(m_segment);
         XShmDetach(AsDisplay(m_display), segment);
         XFlush(AsDisplay(m_display));
-        shmdt(segment->shmaddr);
+        munmap(segment->shmaddr, m_capacity);
         delete segment;
         m_segment = nullptr;
     }
@@ -177,17 +213,19 @@ void X11Present::FreeImage()
         m_image = nullptr;
     }
     m_w = m_h = 0;
+    m_scale = 1;
     m_capacity = m_head = 0;
 }
 
 int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, int x, int y, const backend::Rect* rects,
-                        int count)
+                        int count, int scale)
 {
     if (!m_display || w <= 0 || h <= 0) return 0;
     Display* d = AsDisplay(m_display);
-    if (w != m_w || h != m_h || (m_shared && !m_image)) {
+    scale = std::max(scale, 1);
+    if (w != m_w || h != m_h || scale != m_scale || (m_shared && !m_image)) {
         FreeImage();
-        MakeImage(w, h);
+        MakeImage(w, h, scale);
     }
     w = std::min(w, stride);
     std::vector<backend::Rect> shown;
@@ -199,6 +237,8 @@ int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, int x,
     if (shown.empty()) return 0;
     if (m_shared) {
         PresentShared(pixels, stride, x, y, shown.data(), static_cast<int>(shown.size()));
+    } else if (m_scale > 1 || m_format) {
+        PresentPlain(pixels, stride, x, y, shown.data(), static_cast<int>(shown.size()));
     } else {
         // The request carries the pixels, taken from the layer's own rows.
         int bottom = 0;
@@ -218,6 +258,39 @@ int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, int x,
     return static_cast<int>(shown.size());
 }
 
+// Enlarged, each rectangle goes in a request of its own from a copy.
+void X11Present::PresentPlain(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count)
+{
+    Display* d = AsDisplay(m_display);
+    const int s = m_scale;
+    std::vector<uint32_t> big;
+    std::vector<uint8_t> converted;
+    for (int i = 0; i < count; i++) {
+        const backend::Rect& r = rects[i];
+        const int bw = (r.right - r.left) * s, bh = (r.bottom - r.top) * s;
+        big.resize(static_cast<size_t>(bw) * static_cast<size_t>(bh));
+        backend::ScalePixels(pixels + static_cast<size_t>(r.top) * static_cast<size_t>(stride) + r.left, static_cast<size_t>(stride),
+                             r.right - r.left, r.bottom - r.top, s, big.data(), static_cast<size_t>(bw));
+        char* data = reinterpret_cast<char*>(big.data());
+        int bits = 32, line = bw * 4;
+        if (m_format) {
+            bits = m_bits;
+            line = bw * (bits / 8);
+            converted.resize(static_cast<size_t>(line) * static_cast<size_t>(bh));
+            SDL_ConvertPixels(bw, bh, SDL_PIXELFORMAT_RGB888, big.data(), bw * 4, m_format, converted.data(), line);
+            data = reinterpret_cast<char*>(converted.data());
+        }
+        XImage* image = XCreateImage(d, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, 0, data,
+                                     static_cast<unsigned>(bw), static_cast<unsigned>(bh), bits, line);
+        if (!image) return;
+        image->byte_order = kNativeOrder;
+        XPutImage(d, m_window, static_cast<GC>(m_gc), image, 0, 0, r.left * s + x, r.top * s + y, static_cast<unsigned>(bw),
+                  static_cast<unsigned>(bh));
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+}
+
 void X11Present::Clear()
 {
     if (!m_display) return;
@@ -234,8 +307,9 @@ void X11Present::Clear()
 void X11Present::PresentShared(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count)
 {
     Display* d = AsDisplay(m_display);
-    auto bytesOf = [](const backend::Rect& r) {
-        return static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top) * 4;
+    const int s = m_scale;
+    auto bytesOf = [s](const backend::Rect& r) {
+        return static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top) * 4 * static_cast<size_t>(s * s);
     };
     size_t total = 0;
     backend::Rect box = rects[0];
@@ -259,17 +333,22 @@ void X11Present::PresentShared(const uint32_t* pixels, int stride, int x, int y,
     const auto* whole = static_cast<const XImage*>(m_image);
     for (int i = 0; i < count; i++) {
         const backend::Rect& r = rects[i];
-        const int rw = r.right - r.left, rh = r.bottom - r.top;
+        const int rw = (r.right - r.left) * s, rh = (r.bottom - r.top) * s;
         char* start = whole->data + m_head;
         const size_t row = static_cast<size_t>(rw) * 4;
         const uint32_t* from = pixels + static_cast<size_t>(r.top) * static_cast<size_t>(stride) + r.left;
-        for (int y = 0; y < rh; y++) std::memcpy(start + static_cast<size_t>(y) * row, from + static_cast<size_t>(y) * stride, row);
+        if (s == 1) {
+            for (int y = 0; y < rh; y++) std::memcpy(start + static_cast<size_t>(y) * row, from + static_cast<size_t>(y) * stride, row);
+        } else {
+            backend::ScalePixels(from, static_cast<size_t>(stride), r.right - r.left, r.bottom - r.top, s,
+                                 reinterpret_cast<uint32_t*>(start), static_cast<size_t>(rw));
+        }
         XImage part = *whole;
         part.width = rw;
         part.height = rh;
         part.bytes_per_line = rw * 4;
         part.data = start;
-        XShmPutImage(d, m_window, static_cast<GC>(m_gc), &part, 0, 0, r.left + x, r.top + y, static_cast<unsigned>(rw),
+        XShmPutImage(d, m_window, static_cast<GC>(m_gc), &part, 0, 0, r.left * s + x, r.top * s + y, static_cast<unsigned>(rw),
                      static_cast<unsigned>(rh), False);
         m_head += row * static_cast<size_t>(rh);
     }

@@ -1,14 +1,17 @@
 // Another program's X window as the SDL backend's screen.
 #include "platform/backend/sdl/x11_window.h"
+#include "platform/backend/backend.h"
 #include "platform/trace/trace.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 // Xlib's macro would clash with the trace's Bool().
 #undef Bool
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace sdl {
 
@@ -48,10 +51,19 @@ int OnXError(Display* display, XErrorEvent* e)
     return 0;
 }
 
+// The connection to the X server broke (the server ended): on any of our
+// connections and SDL's alike, nothing more can be shown. Xlib would print
+// its own words and end the process after this returns.
+int OnXIOError(Display* display)
+{
+    backend::LostDisplay(std::string("the connection to the X server \"") + DisplayString(display) + "\" broke");
+}
+
 void InstallErrorHandler()
 {
     if (g_handlerInstalled) return;
     g_previousHandler = XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnXIOError);
     g_handlerInstalled = true;
 }
 
@@ -250,6 +262,50 @@ void SelectStructureOnly(const SdlConnection& connection, unsigned long xwindow)
     if (!connection.display || !xwindow) return;
     XSelectInput(AsDisplay(connection.display), xwindow, StructureNotifyMask | ExposureMask);
     XFlush(AsDisplay(connection.display));
+}
+
+unsigned long XWindowOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+
+void AddFullScreenState(SDL_Window* window)
+{
+    SdlConnection c = SdlConnectionOf(window);
+    Window w = XWindowOf(window);
+    if (!c.display || !w) return;
+    Display* d = AsDisplay(c.display);
+    Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+    Atom fullScreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    std::vector<Atom> states{fullScreen};
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success && data) {
+        if (type == XA_ATOM && format == 32) {
+            const auto* atoms = reinterpret_cast<const long*>(data);  // format 32 comes as longs
+            for (unsigned long i = 0; i < count; i++)
+                if (static_cast<Atom>(atoms[i]) != fullScreen) states.push_back(static_cast<Atom>(atoms[i]));
+        }
+        XFree(data);
+    }
+    XChangeProperty(d, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+}
+
+void PaintBlackByServer(SDL_Window* window)
+{
+    SdlConnection c = SdlConnectionOf(window);
+    Window w = XWindowOf(window);
+    if (!c.display || !w) return;
+    Display* d = AsDisplay(c.display);
+    XSetWindowBackground(d, w, BlackPixel(d, DefaultScreen(d)));
+    XClearWindow(d, w);
+    XFlush(d);
 }
 
 bool FlushAndCheck(SdlConnection& connection)

@@ -74,7 +74,9 @@ void FlushNew(void* display, unsigned long& sent);  // Display*
 
 // X errors on a connection of the backend's own are noted in the trace
 // instead of ending the process (a window may go at any time); the last
-// one's code can be asked for after an XSync.
+// one's code can be asked for after an XSync. From the first call on, a
+// broken connection to the server, ours or SDL's, ends the process through
+// backend::LostDisplay.
 void TraceErrorsOf(void* display);  // Display*
 void ForgetDisplay(void* display);
 void ClearLastError();
@@ -94,5 +96,18 @@ SdlConnection SdlConnectionOf(SDL_Window* window);
 void SelectStructureOnly(const SdlConnection& connection, unsigned long xwindow);
 // Sends what SDL's connection buffers; whether events wait in it already.
 bool FlushAndCheck(SdlConnection& connection);
+
+// SDL's X window of an SDL window (0 when it has none).
+unsigned long XWindowOf(SDL_Window* window);
+// Before SDL first shows the window: full screen in the window manager's
+// own terms (_NET_WM_STATE_FULLSCREEN beside the states SDL set), not in
+// SDL's, which waits for the window manager at each change of mode (about
+// 100 ms when there is nothing to change, at every creation and
+// destruction). Without a window manager the window keeps the place and
+// size it was made with.
+void AddFullScreenState(SDL_Window* window);
+// The X server paints the window black itself, now and at every exposure:
+// no picture of ours is shared with it.
+void PaintBlackByServer(SDL_Window* window);
 
 }  // namespace sdl

@@ -1,17 +1,14 @@
-// The built-in film's pictures: a goldfish, drawn from a few shapes with
-// 4 x 4 samples a pixel. Each part of the fish has its own colour in eight
-// brightness steps, so that its edges fade into the black screen.
-#include "res/builtin_film/fish.h"
+// The goldfish, drawn from a few shapes. Each part of the fish has its own
+// colour in eight brightness steps, so that its edges fade into the black
+// screen.
+#include "res/films/fish.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
-namespace builtin_film {
+namespace films {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 enum Part { None, Tail, Fin, BodyTop, BodyLow, Belly, Gill, EyeWhite, Pupil, Shine, PartCount };
 
@@ -116,39 +113,10 @@ Part PartAt(double x, double y, double w, double h, double phase)
 
 Frames DrawFish(int width, int height, int count)
 {
-    Frames out;
-    out.width = width;
-    out.height = height;
-    out.palette.push_back({0, 0, 0});
-    for (int part = 1; part < PartCount; part++)
-        for (int level = 1; level <= kLevels; level++) {
-            const Rgb& c = kPartColor[part];
-            out.palette.push_back({static_cast<uint8_t>(c.r * level / kLevels), static_cast<uint8_t>(c.g * level / kLevels),
-                                   static_cast<uint8_t>(c.b * level / kLevels)});
-        }
-
-    constexpr int kSamples = 4;
-    for (int f = 0; f < count; f++) {
-        double phase = 2.0 * kPi * f / count;
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 0);
-        for (int py = 0; py < height; py++)
-            for (int px = 0; px < width; px++) {
-                std::array<int, PartCount> hits{};
-                for (int sy = 0; sy < kSamples; sy++)
-                    for (int sx = 0; sx < kSamples; sx++)
-                        hits[PartAt(px + (sx + 0.5) / kSamples, py + (sy + 0.5) / kSamples, width, height, phase)]++;
-                int best = None, covered = 0;
-                for (int part = 1; part < PartCount; part++) {
-                    covered += hits[part];
-                    if (hits[part] && (best == None || hits[part] > hits[best])) best = part;
-                }
-                if (best == None || covered * kLevels < kSamples * kSamples / 2) continue;
-                int level = std::clamp((covered * kLevels + kSamples * kSamples / 2) / (kSamples * kSamples), 1, kLevels);
-                pixels[static_cast<size_t>(py) * width + px] = static_cast<uint8_t>(1 + (best - 1) * kLevels + (level - 1));
-            }
-        out.frames.push_back(std::move(pixels));
-    }
-    return out;
+    std::vector<Rgb> colours(std::begin(kPartColor) + 1, std::end(kPartColor));
+    return DrawParts(width, height, count, colours, kLevels, [width, height](double x, double y, double phase) {
+        return Sample{PartAt(x, y, width, height, phase), 1.0};
+    });
 }
 
-}  // namespace builtin_film
+}  // namespace films

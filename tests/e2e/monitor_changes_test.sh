@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# vistrane /s while the monitors change under it (run under
+# run_xorg_dummy.sh: DUMMY0 1280x800 at 0,0, the primary, and DUMMY1
+# 1024x768 at 1280,0), with a red root window:
+#   monitor_changes_test.sh VISTRANE [STORMS] [CHANGES]
+#   - another monitor made the primary, and a monitor added to the left of
+#     the primary (which moves it to the right), are no input: the saver
+#     runs on, and the pointer's place stays where the program saw it (a
+#     3-pixel move from its first position leaves it running, a 4-pixel
+#     one ends it);
+#   - STORMS storms (6 unless given) of CHANGES changes each (12 unless
+#     given): the second monitor switched off and on, to the right or the
+#     left, the primary switched, the primary's size changed, with gaps of
+#     0 to 150 ms; after each, within a second or so, the saver's windows
+#     are exactly the monitors (one on each, none elsewhere, each monitor
+#     black at its corners), and the saver still runs.
+set -euo pipefail
+vistrane=$1
+storms=${2:-6}
+changes=${3:-12}
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_start monitor-changes
+fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && grep -vE "\"ch\":\"(gdi|motion)\"" "$work/trace" | tail -n 30 >&2; exit 1; }
+
+mkdir -p "$work/windows"
+export VISTRANE_WINDIR="$work/windows"
+xsetroot -solid red
+restore() { xrandr --output DUMMY0 --primary --mode 1280x800_60 --pos 0x0 --output DUMMY1 --mode 1024x768_60 --pos 1280x0 >/dev/null 2>&1 || true; }
+e2e_also_cleanup=restore
+
+start() {
+  xdotool mousemove "$1" "$2"
+  : >"$work/trace"
+  VISTRANE_TRACE=motion,cursor,msg,gdi,window VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
+  pid=$!
+  wait_drawn || fail "vistrane did not draw"
+}
+running() { kill -0 "$pid" 2>/dev/null && ! grep -q '"msg":"WM_CLOSE"' "$work/trace"; }
+first_position() {
+  wait_for '"fn":"GetCursorPos"' || fail "no cursor position recorded"
+  grep -m 1 '"fn":"GetCursorPos"' "$work/trace" | sed -E 's/.*"x":(-?[0-9]+),"y":(-?[0-9]+).*/\1 \2/'
+}
+
+# The monitors as RandR has them and the saver's visible windows, each as
+# "W H X Y", sorted.
+monitors() { xrandr --listmonitors | sed -nE 's|^ *[0-9]+: [+*]*[^ ]+ ([0-9]+)/[0-9]+x([0-9]+)/[0-9]+\+(-?[0-9]+)\+(-?[0-9]+).*|\1 \2 \3 \4|p' | sort; }
+windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    echo "$WIDTH $HEIGHT $X $Y"
+  done | sort
+}
+# Every monitor black a pixel inside each corner (the sprite is far smaller
+# than any monitor, and keeps off the corners' pixels most of the time: one
+# corner of the primary may show it).
+corners_black() {
+  local w h x y lit=0 c
+  xwd -root -silent | convert xwd:- png:"$work/shot.png"
+  while read -r w h x y; do
+    for c in "$((x + 1)),$((y + 1))" "$((x + w - 2)),$((y + 1))" "$((x + 1)),$((y + h - 2))" "$((x + w - 2)),$((y + h - 2))"; do
+      [ "$(convert "$work/shot.png" -format "%[hex:p{$c}]" info:)" = 000000 ] || lit=$((lit + 1))
+    done
+  done < <(monitors)
+  [ "$lit" -le 1 ]
+}
+covers_exact() { [ "$(windows)" = "$(monitors)" ] && corners_black; }
+
+# 1. Another primary, then a monitor to the left of the primary.
+start 600 400
+read -r x0 y0 <<<"$(first_position)"
+xrandr --output DUMMY1 --primary
+sleep 1.5
+running || fail "the saver ended when another monitor became the primary"
+xrandr --output DUMMY1 --left-of DUMMY0
+E2E_WAIT=5 wait_until covers_exact || fail "after a monitor to the left: windows $(windows | tr '\n' ';') monitors $(monitors | tr '\n' ';')"
+sleep 1.5
+running || fail "the saver ended when a monitor came to the left of the primary"
+xdotool mousemove_relative 2 1
+wait_for "\"fn\":\"GetCursorPos\",\"t\":[0-9]*,\"x\":$((x0 + 2)),\"y\":$((y0 + 1))" || fail "the 3-pixel move is not 3 pixels from the first position $x0,$y0"
+sleep 0.3
+running || fail "a 3-pixel move ended the saver after the monitors changed"
+xdotool mousemove_relative 0 1
+finish
+[ "$rc" = 0 ] || fail "exit status after a 4-pixel move: $rc"
+restore
+
+# 2. Storms of changes.
+start 600 400
+total=0
+for storm in $(seq 1 "$storms"); do
+  for _ in $(seq 1 "$changes"); do
+    case $((RANDOM % 6)) in
+      0) xrandr --output DUMMY1 --off ;;
+      1) xrandr --output DUMMY1 --mode 1024x768_60 --right-of DUMMY0 ;;
+      2) xrandr --output DUMMY1 --mode 1024x768_60 --left-of DUMMY0 ;;
+      3) xrandr --output DUMMY1 --primary ;;
+      4) xrandr --output DUMMY0 --primary ;;
+      5) xrandr --output DUMMY0 --mode "$([ $((RANDOM % 2)) = 0 ] && echo 1024x768 || echo 1280x800_60)" ;;
+    esac >/dev/null 2>&1 || true
+    total=$((total + 1))
+    sleep "0.$(printf '%03d' $((RANDOM % 150)))"
+  done
+  E2E_WAIT=5 wait_until covers_exact || fail "after storm $storm: windows $(windows | tr '\n' ';') monitors $(monitors | tr '\n' ';')"
+  running || fail "the saver ended in storm $storm"
+done
+kill -TERM "$pid"
+finish
+[ "$rc" = 0 ] || fail "exit status after SIGTERM: $rc"
+echo "monitor changes: all checks passed ($total changes in $storms storms)"

@@ -4,6 +4,7 @@
 #include "platform/backend/fltk/fltk_backend.h"
 #include "platform/trace/trace.h"
 #include "platform/user/dialog_input.h"
+#include "platform/user/input.h"
 #include "platform/user/user.h"
 
 #include <FL/Fl.H>
@@ -103,6 +104,21 @@ void SetDefaultIcon()
     Fl_Window::default_icon(&image);  // FLTK keeps a copy
 }
 
+// A signal: the layer's loop ends the run at its next turn, as WM_CLOSE
+// to the dialog. A window of FLTK's own that is modal over the dialog (an
+// alert, FLTK's chooser) would keep that turn from coming: it is closed as
+// its close button closes it. The chooser's own loops look at the signal
+// themselves (user::SignalPending).
+void OnSignal(FL_SOCKET, void*)
+{
+    user::DrainSignalPipe();
+    if (!user::SignalPending()) return;
+    Fl_Window* modal = Fl::modal();
+    bool foreign = modal && !dynamic_cast<DialogWindow*>(modal);
+    VTRACE(trace::Dialog, "FltkSignal").Bool("closes", foreign);
+    if (foreign) modal->do_callback();
+}
+
 // Where a dialog opens: centred on the work area of the monitor that has
 // the pointer (a dialog larger than it from its top left).
 void Centre(Fl_Window* window)
@@ -146,6 +162,7 @@ bool OpenDisplay()
             static const std::string cls = backend::ProgramClass();
             Fl_Window::default_xclass(cls.c_str());
             SetDefaultIcon();
+            if (user::SignalFd() >= 0) Fl::add_fd(user::SignalFd(), FL_READ, OnSignal);
         } else {
             // The dialogs are X windows: without an X server there is no
             // configuring at all.

@@ -71,7 +71,8 @@ private:
 
 // The X display, opened on first use; false when there is none (no
 // dialog can then be shown). Every FLTK window then takes the program's
-// icon and class.
+// icon and class, and a signal closes the windows of FLTK's own that are
+// modal over the dialog.
 bool OpenDisplay();
 // A window just shown takes the program's class in both parts of WM_CLASS
 // (FLTK writes the class part capitalised).

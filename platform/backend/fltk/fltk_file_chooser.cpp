@@ -96,13 +96,11 @@ Fl_File_Input* FindNameField(Fl_Group* group)
 
 // Fl_File_Chooser shows the whole path in its name field, all of it
 // selected; the file's name alone is selected instead, so that a name typed
-// there replaces it in the same folder. Its window takes the program's
-// class.
+// there replaces it in the same folder.
 void SelectFileName(const std::string& title)
 {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
         if (!w->label() || title != w->label()) continue;
-        Identify(w);
         Fl_File_Input* field = FindNameField(w);
         if (!field || !field->value()) continue;
         const char* text = field->value();

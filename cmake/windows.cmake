@@ -126,6 +126,45 @@ target_link_libraries(vistrane PRIVATE vistrane_app)
 set_target_properties(vistrane PROPERTIES SUFFIX ".scr")
 install(TARGETS vistrane RUNTIME DESTINATION .)
 
+# ---- the release files ----------------------------------------------------------
+
+# vistrane-VERSION-setup.exe (installer/vistrane.nsi, with Debian's NSIS) and
+# the portable vistrane-VERSION-windows.zip, in release/: both with a
+# stripped copy of vistrane.scr and the text on installing it by hand
+# (with Windows' line ends, for Notepad).
+find_program(VISTRANE_MAKENSIS makensis DOC "NSIS's compiler (Debian package nsis; scripts/deps.sh windows installs it)")
+if(NOT VISTRANE_MAKENSIS)
+  message(FATAL_ERROR "no makensis: scripts/deps.sh windows installs it (Debian package nsis)")
+endif()
+set(release_dir ${CMAKE_BINARY_DIR}/release)
+set(VISTRANE_RELEASE_SCR ${release_dir}/files/vistrane.scr)
+set(release_readme ${release_dir}/files/README.txt)
+set(VISTRANE_SETUP ${release_dir}/vistrane-${VISTRANE_VERSION}-setup.exe CACHE INTERNAL "the Windows installer")
+set(VISTRANE_ZIP ${release_dir}/vistrane-${VISTRANE_VERSION}-windows.zip CACHE INTERNAL "the portable zip")
+configure_file(${PROJECT_SOURCE_DIR}/installer/README.txt.in ${release_readme} @ONLY NEWLINE_STYLE CRLF)
+add_custom_command(
+  OUTPUT ${VISTRANE_RELEASE_SCR}
+  COMMAND ${CMAKE_STRIP} -o ${VISTRANE_RELEASE_SCR} $<TARGET_FILE:vistrane>
+  DEPENDS vistrane
+  COMMENT "Stripping vistrane.scr for the release"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${VISTRANE_SETUP}
+  COMMAND ${VISTRANE_MAKENSIS} -V2 -DSCR=${VISTRANE_RELEASE_SCR} -DREADME=${release_readme} -DOUTFILE=${VISTRANE_SETUP}
+          ${PROJECT_SOURCE_DIR}/installer/vistrane.nsi
+  DEPENDS ${VISTRANE_RELEASE_SCR} ${release_readme} ${PROJECT_SOURCE_DIR}/installer/vistrane.nsi ${PROJECT_SOURCE_DIR}/res/version_info.h
+  COMMENT "Making the installer"
+  VERBATIM)
+# The files' times are the release's date, so that one release makes one zip.
+add_custom_command(
+  OUTPUT ${VISTRANE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${VISTRANE_ZIP} --format=zip --mtime=${VISTRANE_DATE} vistrane.scr README.txt
+  WORKING_DIRECTORY ${release_dir}/files
+  DEPENDS ${VISTRANE_RELEASE_SCR} ${release_readme}
+  COMMENT "Making the portable zip"
+  VERBATIM)
+add_custom_target(release_files ALL DEPENDS ${VISTRANE_SETUP} ${VISTRANE_ZIP})
+
 if(VISTRANE_TESTS)
   enable_testing()
   add_subdirectory(tests/windows)

@@ -7,10 +7,13 @@
 #   3. the Windows build (build-windows/, mingw-w64): vistrane.scr, the
 #      cross-built unit tests and the end-to-end tests under wine, in a
 #      private X server and a wine prefix of the build's own;
-#   4. a checked build (build-asan/, AddressSanitizer + UndefinedBehavior-
+#   4. the release files (scripts/release.sh, into build-package/dist) and
+#      the Debian package installed on this machine, run and purged
+#      (tests/package, its tests one at a time);
+#   5. a checked build (build-asan/, AddressSanitizer + UndefinedBehavior-
 #      Sanitizer): every test but those on a real X server, under valgrind
 #      and the benchmarks;
-#   5. the fuzz targets (build-fuzz/, clang + libFuzzer), each for
+#   6. the fuzz targets (build-fuzz/, clang + libFuzzer), each for
 #      $VISTRANE_FUZZ_SECONDS seconds (60 by default).
 # VISTRANE_QUICK=1 runs the first stage only. Compilers run as many at once
 # as memory allows (scripts/jobs.sh); tests one per processor.
@@ -33,6 +36,10 @@ windows=$top/build-windows
 cmake -S "$top" -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$windows" -j "$("$top/scripts/jobs.sh")"
 ctest --test-dir "$windows" --output-on-failure
+
+echo "== release files (scripts/release.sh) and the Debian package installed, run and purged" >&2
+cmake -S "$top/tests/package" -B "$top/build-package" >/dev/null
+ctest --test-dir "$top/build-package" --output-on-failure
 
 echo "== checked build (AddressSanitizer, UndefinedBehaviorSanitizer)" >&2
 asan=$top/build-asan

@@ -128,9 +128,9 @@ public:
     virtual void CursorPos(int& x, int& y) = 0;
     // Whether CursorPos tells where the pointer really is. Where the system
     // has no global pointer (Wayland), it is known only once the pointer
-    // has been seen over a window of the backend's; until then a window
-    // that appears makes no mouse move, and the first one seen is the
-    // program's first.
+    // has been seen moving over a window of the backend's (where it entered
+    // one tells nothing sure); until then a window that appears makes no
+    // mouse move, and the first one seen is the program's first.
     virtual bool CursorKnown() = 0;
     // Moves the cursor (already clamped to the screen).
     virtual void WarpCursor(int x, int y) = 0;

@@ -23,7 +23,7 @@ constexpr DWORD kDoubleClickMs = 500;
 constexpr int kDoubleClickSlop = 2;
 
 struct Event {
-    enum class Kind { Move, Key, Button, Focus, Screen } kind;
+    enum class Kind { Move, Key, Button, Focus, Screen, Over } kind;
     int x = 0, y = 0;  // Move and Button: where the cursor was; Screen: its size
     int vk = 0;
     int scan = 0;
@@ -157,6 +157,8 @@ void InputMouseMove(int x, int y, bool inPlace)
     Push(e);
 }
 
+void InputCursorOver() { Push(Event{Event::Kind::Over}); }
+
 void InputKey(int vk, bool down, bool repeat, int scan)
 {
     Event e{Event::Kind::Key};
@@ -220,6 +222,12 @@ bool TakeInput(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
         if (e.kind == Event::Kind::Screen) {
             q.pop_front();
             ApplyScreenSize(e.x, e.y);
+            continue;
+        }
+        if (e.kind == Event::Kind::Over) {
+            q.pop_front();
+            if (HWND target = TopLevelWindow())
+                SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
             continue;
         }
         if (e.kind == Event::Kind::Key) {

@@ -16,6 +16,12 @@ enum class Button { Left, Right, Middle };
 // the layer already has the cursor makes nothing, unless inPlace says it
 // does (SetCursorPos's move).
 void InputMouseMove(int x, int y, bool inPlace = false);
+// The pointer came over the backend's windows, and where on them is not
+// known yet (Wayland tells it, but not always rightly): WM_SETCURSOR alone
+// (HTCLIENT, WM_MOUSEMOVE) to the top-level window, which sets the cursor's
+// shape there as Windows has a window set it when it appears under the
+// cursor; no mouse message, and no position.
+void InputCursorOver();
 // A key went down (repeat: it was down already) or up; vk is a Windows
 // virtual-key code, scan the hardware scan code (0 when unknown).
 void InputKey(int vk, bool down, bool repeat = false, int scan = 0);

@@ -245,7 +245,10 @@ sway)
     outputs "$output" "$second"
     # Over the second output, at a place that every scale here divides.
     x0=$(((first_w + 200) / 6 * 6))
-    if [ "$S" = "$output" ]; then start $x0 300; else VISTRANE_SCALE=$S start $x0 300; fi
+    # One desktop pixel to the left: on Wayland the first position is where
+    # the first real movement takes the pointer (where it entered a window
+    # tells nothing sure).
+    if [ "$S" = "$output" ]; then start $((x0 - 1)) 300; else VISTRANE_SCALE=$S start $((x0 - 1)) 300; fi
     [ "$(traced_scale)" = "$S" ] || fail "the scale chosen on an output of scale $output: $(traced_scale)"
     # The program's screen: the output's device pixels over S.
     w=$((first_w * output / S))
@@ -253,6 +256,7 @@ sway)
     grep -q "\"fn\":\"SDL_Init\".*\"w\":$w,\"h\":$h,.*\"monitors\":2" "$work/trace" || fail "the program's screen: $(grep -m 1 SDL_Init "$work/trace")"
     poll 25 shows || fail "not black with the sprite at $S x: second output $(convert "$work/second.png" -format '%[max]' info:), sprite $(sprite_box "$work/shot.png")"
     blocks "$work/shot.png" "$S" || fail "the first output is not made of $S x $S blocks"
+    move $x0 300
     wait_for "\"fn\":\"GetCursorPos\",\"t\":[0-9]*,\"x\":$((x0 * output / S)),\"y\":$((300 * output / S))" ||
       fail "the first position: $(first_position)"
     if [ $((S % output)) = 0 ]; then
@@ -265,12 +269,13 @@ sway)
 kwin)
   x0=$((first_w + 200))
   y0=$((first_h / 2))
-  start $x0 $y0
+  start $((x0 - 1)) $y0
   [ "$(traced_scale)" = "$S" ] || fail "the scale chosen: $(traced_scale)"
   grep -q "\"fn\":\"SDL_Init\".*\"w\":$first_w,\"h\":$first_h,.*\"monitors\":2" "$work/trace" || fail "the program's screen: $(grep -m 1 SDL_Init "$work/trace")"
   poll 25 shows || fail "not black with the sprite: second output $(convert "$work/second.png" -format '%[max]' info:), sprite $(sprite_box "$work/shot.png")"
   [ "$(identify -format '%w %h' "$work/shot.png")" = "$((first_w * S)) $((first_h * S))" ] || fail "the first output's shot: $(identify "$work/shot.png")"
   blocks "$work/shot.png" "$S" || fail "the first output is not made of $S x $S blocks"
+  move $x0 $y0
   [ "$(first_position)" = "$x0 $y0" ] || fail "the first position: $(first_position)"
   three_and_four $x0 $y0 1
   ;;

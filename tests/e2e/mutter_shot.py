@@ -15,6 +15,10 @@ from mutter_input import Mutter  # noqa: E402
 
 CURSOR_HIDDEN = 0
 WAIT_MS = 20000
+# A frame comes within a second when the stream works; one that stalls
+# (pipewire, now and then on a loaded machine) is given up soon, so that
+# the caller can try again.
+FRAME_WAIT_S = 8
 
 
 def main():
@@ -48,10 +52,14 @@ def main():
         if not node:
             print("mutter_shot.py: the screen cast gave no stream", file=sys.stderr)
             return 1
-        gst = subprocess.run(
-            ["gst-launch-1.0", "-q", "pipewiresrc", f"path={node[0]}", "num-buffers=1", "!", "videoconvert",
-             "!", "pngenc", "!", "filesink", f"location={sys.argv[1]}"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=WAIT_MS / 1000)
+        try:
+            gst = subprocess.run(
+                ["gst-launch-1.0", "-q", "pipewiresrc", f"path={node[0]}", "num-buffers=1", "!", "videoconvert",
+                 "!", "pngenc", "!", "filesink", f"location={sys.argv[1]}"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=FRAME_WAIT_S)
+        except subprocess.TimeoutExpired:
+            print(f"mutter_shot.py: no frame within {FRAME_WAIT_S} s", file=sys.stderr)
+            return 1
         if gst.returncode != 0 or not os.path.getsize(sys.argv[1]):
             print(f"mutter_shot.py: gst-launch-1.0 failed: {gst.stderr}", file=sys.stderr)
             return 1

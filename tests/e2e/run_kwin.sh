@@ -15,6 +15,7 @@
 #   WAYLAND_DISPLAY, XDG_RUNTIME_DIR   kwin's socket and runtime folder
 #   DBUS_SESSION_BUS_ADDRESS           kwin's session bus
 #   KWIN_PID                           kwin itself
+#   COMPOSITOR_LOG                     its standard output and error
 #   AS_COMPOSITOR                      a command that runs its arguments as
 #                                      kwin's user: kwin lets only clients
 #                                      it can identify (of its own user)
@@ -35,6 +36,9 @@
 #
 # Screenshots: kwin_shot.py FILE.png [OUTPUT] takes the whole layout, or
 # one output (Virtual-1), through KWin's ScreenShot2 interface.
+#
+# Outputs: kwin_outputs disable|enable NAME (built beside the tests)
+# switches one off or on, as a monitor unplugged or plugged in.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_lib.sh"
@@ -103,7 +107,7 @@ kwin_answers() {
       -m org.freedesktop.DBus.NameHasOwner org.kde.KWin 2>/dev/null | grep -q true
 }
 wait_until kwin_answers || { echo "kwin does not answer" >&2; tail -n 20 "$work/kwin.log" >&2; exit 1; }
-export KWIN_PID=$kwin_pid
+export KWIN_PID=$kwin_pid COMPOSITOR_LOG=$work/kwin.log
 
 set +e
 "$@"

@@ -2,17 +2,21 @@
 # Runs a command on a private GNOME compositor (mutter, headless: no
 # devices, software rendering):
 #
-#   run_mutter.sh [-m WxH]... COMMAND ARGS...
+#   run_mutter.sh [--shell] [-m WxH]... COMMAND ARGS...
 #
 # One virtual monitor for each -m, side by side from 0,0 in that order
 # (Meta-0, Meta-1, ...); 1280x800 and 1024x768 when none is given. mutter
 # runs as nobody when root starts it, inside a session bus of its own
 # (dbus-run-session) that root's clients may use too, with pipewire and
-# wireplumber beside it for screen casts. The command gets
+# wireplumber beside it for screen casts. --shell runs gnome-shell (GNOME's
+# desktop, on mutter) in mutter's place, with a system bus of its own
+# (it will not start without one); it starts in the Activities overview.
+# The command gets
 #
 #   WAYLAND_DISPLAY, XDG_RUNTIME_DIR   mutter's socket and runtime folder
 #   DBUS_SESSION_BUS_ADDRESS           mutter's session bus
-#   MUTTER_PID                         mutter itself
+#   MUTTER_PID                         mutter (or gnome-shell) itself
+#   COMPOSITOR_LOG                     its standard output and error
 #
 # no DISPLAY, and its exit status returned; everything started here is
 # stopped by its PID when it ends.
@@ -32,19 +36,24 @@
 #
 # Screenshots: mutter_shot.py FILE.png [MONITOR] takes the whole layout, or
 # one monitor (Meta-1), from a screen cast through pipewire.
+#
+# Monitors: mutter_monitors.py disable|enable NAME switches one off or on,
+# as a monitor unplugged or plugged in.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_lib.sh"
 monitors=()
+compositor=mutter
 while [ $# -gt 0 ]; do
   case $1 in
+    --shell) compositor=gnome-shell; shift ;;
     -m)
       [[ ${2:-} =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || { echo "$0: bad -m ${2:-}" >&2; exit 2; }
       monitors+=(--virtual-monitor "$2"); shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [-m WxH]... command args..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--shell] [-m WxH]... command args..." >&2; exit 2; }
 [ ${#monitors[@]} -gt 0 ] || monitors=(--virtual-monitor 1280x800 --virtual-monitor 1024x768)
 count=$((${#monitors[@]} / 2))
 
@@ -53,7 +62,7 @@ session_pid=""
 cleanup() {
   local p
   # mutter last: dbus-run-session ends its bus when mutter has ended.
-  for p in pipewire wireplumber mutter; do
+  for p in pipewire wireplumber system_bus mutter; do
     [ -s "$work/run/$p.pid" ] && kill "$(cat "$work/run/$p.pid")" 2>/dev/null || true
   done
   [ -n "$session_pid" ] && wait "$session_pid" 2>/dev/null || true
@@ -71,16 +80,22 @@ fi
 bus="unix:path=$work/run/bus"
 sed "s|@LISTEN@|<listen>$bus</listen>|" "$here/session_bus.conf" >"$work/bus.conf"
 chmod 0644 "$work/bus.conf"
-# The session's script: pipewire and wireplumber, then mutter in its
-# place, each PID written down.
+# The session's script: pipewire and wireplumber (and gnome-shell's system
+# bus), then mutter in its place, each PID written down.
+system_bus=""
+if [ "$compositor" = gnome-shell ]; then
+  system_bus="dbus-daemon --config-file=$work/bus.conf --address=unix:path=$work/run/system_bus --fork --print-pid >$work/run/system_bus.pid
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/run/system_bus"
+fi
 cat >"$work/session.sh" <<EOF
 #!/bin/sh
 pipewire >"$work/run/pipewire.log" 2>&1 &
 echo \$! >"$work/run/pipewire.pid"
 wireplumber >"$work/run/wireplumber.log" 2>&1 &
 echo \$! >"$work/run/wireplumber.pid"
+$system_bus
 echo \$\$ >"$work/run/mutter.pid"
-exec mutter --headless --wayland --no-x11 --wayland-display=wayland-m ${monitors[*]}
+exec $compositor --headless --wayland --no-x11 --wayland-display=wayland-m ${monitors[*]}
 EOF
 chmod 0755 "$work/session.sh"
 
@@ -99,7 +114,7 @@ mutter_answers() {
 }
 wait_until mutter_answers || { echo "mutter does not answer" >&2; tail -n 20 "$work/mutter.log" >&2; exit 1; }
 MUTTER_PID=$(cat "$work/run/mutter.pid")
-export MUTTER_PID
+export MUTTER_PID COMPOSITOR_LOG=$work/mutter.log
 
 set +e
 "$@"

@@ -7,8 +7,9 @@
 # show a full-screen window's own picture on its output, and screenshots
 # would keep the output's last composed picture instead. sway refuses to run
 # as root, so root starts it as nobody; root's clients may still connect. The command gets WAYLAND_DISPLAY,
-# XDG_RUNTIME_DIR and SWAYSOCK, no DISPLAY, and its exit status returned;
-# sway is stopped by its PID when it ends.
+# XDG_RUNTIME_DIR, SWAYSOCK and COMPOSITOR_LOG (sway's standard output and
+# error), no DISPLAY, and its exit status returned; sway is stopped by its
+# PID when it ends.
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 [ $# -gt 0 ] || { echo "usage: $0 command args..." >&2; exit 2; }
@@ -59,7 +60,7 @@ both_outputs_active() {
 # A missing output is left for the test itself to report.
 wait_until both_outputs_active || true
 WAYLAND_DISPLAY=$(cd "$work/run" && ls wayland-* | grep -v '\.lock$' | head -n 1)
-export WAYLAND_DISPLAY
+export WAYLAND_DISPLAY COMPOSITOR_LOG=$work/sway.log
 unset DISPLAY
 
 set +e

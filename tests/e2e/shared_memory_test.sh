@@ -2,8 +2,10 @@
 # What vistrane /s shares with the X server (run under run_xvfb.sh, whose
 # server takes shared memory, or run_xorg_dummy.sh, whose covers are
 # windows of their own): shared_memory_test.sh VISTRANE [ROUNDS]
-#   - while it runs, every System V segment it made and every memory file
-#     it holds is readable and writable by its own user alone;
+#   - while it runs, every System V segment it made, every memory file it
+#     holds and every file it made under /dev/shm (a /dev/shm of its own,
+#     in a mount namespace of its own, where that can be had: as root) is
+#     readable and writable by its own user alone;
 #   - killed (kill -9) ROUNDS times (20 unless given) as it starts, at the
 #     moment it sets up its window's drawing or a moment later, it leaves no
 #     segment behind (a segment not yet marked for removal outlives every
@@ -28,10 +30,24 @@ start() {
   pid=$!
 }
 
-# 1. While it runs.
-start
+# 1. While it runs, with a /dev/shm of its own where it can have one.
+private_shm=0
+unshare --mount --propagation private true 2>/dev/null && private_shm=1
+: >"$work/trace"
+if [ "$private_shm" = 1 ]; then
+  VISTRANE_TRACE=motion,gdi,window VISTRANE_TRACE_FILE="$work/trace" unshare --mount --propagation private \
+    sh -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$0" /s' "$vistrane" &
+else
+  VISTRANE_TRACE=motion,gdi,window VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
+fi
+pid=$!
 wait_drawn || fail "vistrane did not draw"
 sleep 0.3
+if [ "$private_shm" = 1 ]; then
+  while read -r mode owner name; do
+    [ "$mode" = 600 ] && [ "$owner" = "$(id -u)" ] || fail "/dev/shm/$name has mode $mode and owner $owner"
+  done < <(find /proc/"$pid"/root/dev/shm -mindepth 1 -printf '%m %U %P\n')
+fi
 while read -r id perms; do
   [ -n "$id" ] || continue
   [ $((8#$perms & 8#777)) = $((8#600)) ] || fail "segment $id has mode $perms"

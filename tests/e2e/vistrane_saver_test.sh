@@ -5,8 +5,13 @@
 # a key ends it; a click ends it; SIGTERM ends it; each with status 0. A
 # film named that does not exist: the built-in film, and one line on
 # standard error that says so.
+# With KFM and the built-in film's file the sprite in a screenshot is also
+# one of the film's frames, pixel for pixel, where the trace put it.
+#   vistrane_saver_test.sh VISTRANE [KFM BUILTIN_FILM]
 set -euo pipefail
 vistrane=$1
+kfm=${2:-}
+builtin_film=${3:-}
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start vistrane
 fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && tail -n 20 "$work/trace" >&2; exit 1; }
@@ -55,6 +60,22 @@ read -r w h _ _ <<<"$geometry"
 colours=$(convert "$work/shot.png" -trim -unique-colors -format '%w' info:)
 [ "$colours" -ge 8 ] || fail "the sprite has $colours colours"
 [ ! -s "$work/stderr" ] || fail "with no film named, standard error says: $(cat "$work/stderr")"
+# The sprite is the frame of one of the last ticks the trace shows, at its
+# place (the shot may come just before a tick is presented, or after).
+if [ -n "$kfm" ]; then
+  "$kfm" export "$builtin_film" "$work/frames" --format png >/dev/null || fail "kfm export of the built-in film"
+  read -r fw fh <<<"$(convert "$work/frames/frame-0000.png" -format '%w %h' info:)"
+  matched="" tried=""
+  while read -r frame x y; do
+    frame_png=$(printf '%s/frames/frame-%04d.png' "$work" "$frame")
+    convert "$work/shot.png" -crop "${fw}x${fh}+$x+$y" +repage "$work/sprite.png"
+    differ=$(compare -metric AE "$work/sprite.png" "$frame_png" null: 2>&1 || true)
+    tried="$tried; frame $frame at $x,$y: $differ pixels differ"
+    [ "$differ" = 0 ] && matched="frame $frame at $x,$y" && break
+  done < <(grep '"fn":"Step"' "$work/trace" | tail -n 3 | tac |
+           sed -E 's/.*"frame":([0-9]+).*"pos":\[(-?[0-9]+),(-?[0-9]+)\].*/\1 \2 \3/')
+  [ -n "$matched" ] || fail "the screenshot's sprite is none of the built-in film's last frames drawn${tried}"
+fi
 
 # 2. 3 pixels from the first position: still running; 4: the end.
 read -r x0 y0 <<<"$(first_position)"

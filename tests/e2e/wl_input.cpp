@@ -7,6 +7,7 @@
 //   rel DX DY         the pointer by (DX, DY)
 //   click N           button N (1 left, 2 middle, 3 right) down and up
 //   key CODE          the key with this evdev code down and up (30: a)
+//   keydown CODE, keyup CODE
 //   quit
 //
 // Each command is done (a round trip to the compositor) before "done
@@ -155,11 +156,11 @@ int main(int argc, char** argv)
             zwlr_virtual_pointer_v1_frame(pointer);
             zwlr_virtual_pointer_v1_button(pointer, Now(), button, kReleased);
             zwlr_virtual_pointer_v1_frame(pointer);
-        } else if (command == "key") {
+        } else if (command == "key" || command == "keydown" || command == "keyup") {
             uint32_t code = 0;
             words >> code;
-            zwp_virtual_keyboard_v1_key(keyboard, Now(), code, kPressed);
-            zwp_virtual_keyboard_v1_key(keyboard, Now(), code, kReleased);
+            if (command != "keyup") zwp_virtual_keyboard_v1_key(keyboard, Now(), code, kPressed);
+            if (command != "keydown") zwp_virtual_keyboard_v1_key(keyboard, Now(), code, kReleased);
         } else {
             std::fprintf(stderr, "wl_input: unknown command %s\n", command.c_str());
             continue;

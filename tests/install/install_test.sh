@@ -4,7 +4,8 @@
 # desktop entries accepted by desktop-file-validate, the icons at their
 # sizes, the manual pages clean to groff and naming every option that the
 # programs' --help lists, and the installed programs that run; one version
-# and date in the manual pages and the programs' --version.
+# and date in the manual pages and the programs' --version; --strip, and the
+# uninstall target.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -15,6 +16,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; rm -f "$prefix.log"; fail "cmake --install"; }
 rm -f "$prefix.log"
+plain_files=$(cd "$prefix" && find . -type f | sort)
 
 # 1. The programs.
 for p in bin/vistrane bin/vistrane-sim bin/vistrane-idle bin/kfm libexec/xscreensaver/vistrane; do
@@ -155,5 +157,41 @@ done
   fail "vistrane-idle --version: $("$prefix/bin/vistrane-idle" --version)"
 [ "$("$prefix/libexec/xscreensaver/vistrane" --version)" = "vistrane $release ($date)" ] ||
   fail "the daemon's screen saver --version: $("$prefix/libexec/xscreensaver/vistrane" --version)"
+
+# 7. --strip: the same files, the programs without their symbols, and
+#    they still run; then the uninstall target removes every file of that
+#    last install, and the folder that holds only Vistrane's own files.
+stripped=$prefix/stripped
+cmake --install "$build" --prefix "$stripped" --strip >"$prefix/strip.log" 2>&1 || { cat "$prefix/strip.log" >&2; fail "cmake --install --strip"; }
+rm -f "$prefix/strip.log"
+[ "$plain_files" = "$(cd "$stripped" && find . -type f | sort)" ] || fail "--strip installs other files than a plain install"
+for p in bin/vistrane bin/vistrane-sim bin/vistrane-idle bin/kfm libexec/xscreensaver/vistrane; do
+  readelf -S -W "$stripped/$p" | grep -q -E ' \.(symtab|debug_info) ' && fail "--strip left the symbols in $p"
+  [ "$(stat -c %s "$stripped/$p")" -lt "$(stat -c %s "$prefix/$p")" ] || fail "$p is no smaller stripped"
+  "$stripped/$p" --help >/dev/null 2>&1 || [ "$p" = bin/vistrane ] || fail "the stripped $p does not run"
+done
+[ "$("$stripped/bin/kfm" --version)" = "kfm $release ($date)" ] || fail "the stripped kfm --version: $("$stripped/bin/kfm" --version)"
+grep -q "^$stripped/" "$build/install_manifest.txt" || fail "the install manifest does not name the last install's files"
+cmake --build "$build" --target uninstall >"$prefix/uninstall.log" 2>&1 || { cat "$prefix/uninstall.log" >&2; fail "the uninstall target"; }
+left=$(cd "$stripped" && find . -type f)
+[ -z "$left" ] || fail "the uninstall target left: $left"
+[ -d "$stripped/share/icons/hicolor/16x16/apps" ] || fail "the uninstall target removed folders that are not Vistrane's own"
+[ ! -e "$build/install_manifest.txt" ] || fail "the install manifest stayed after the uninstall"
+"$prefix/bin/kfm" --version >/dev/null || fail "the uninstall target removed files of an earlier install"
+# Files under share/vistrane (films, say): their folders go when empty,
+# others' stay; a file already gone is no error.
+t=$prefix/manifest-case
+mkdir -p "$t/share/vistrane/films/old" "$t/share/icons/hicolor"
+touch "$t/share/vistrane/films/a.kfm" "$t/share/icons/hicolor/b.png"
+printf '%s\n' "$t/share/vistrane/films/a.kfm" "$t/share/vistrane/films/gone.kfm" "$t/share/icons/hicolor/b.png" >"$t/manifest.txt"
+cmake -DMANIFEST="$t/manifest.txt" -P "$source/cmake/uninstall.cmake" >/dev/null || fail "uninstall.cmake on a manifest with a file already gone"
+[ -d "$t/share/vistrane/films/old" ] || fail "uninstall.cmake removed a folder that still held something"
+rm -r "$t/share/vistrane/films/old"
+touch "$t/share/vistrane/films/a.kfm"
+printf '%s\n' "$t/share/vistrane/films/a.kfm" >"$t/manifest.txt"
+cmake -DMANIFEST="$t/manifest.txt" -P "$source/cmake/uninstall.cmake" >/dev/null || fail "uninstall.cmake"
+[ ! -e "$t/share/vistrane" ] || fail "uninstall.cmake left share/vistrane, empty"
+[ -d "$t/share/icons/hicolor" ] || fail "uninstall.cmake removed a folder that is not Vistrane's own"
+[ ! -e "$t/manifest.txt" ] || fail "uninstall.cmake left the manifest"
 
 echo "cmake --install: all checks passed"

@@ -54,6 +54,7 @@ void Input::Warp(int x, int y)
     m_stale = true;
     m_lastX = x;
     m_lastY = y;
+    m_anchor = 0;
 }
 
 // The X server leaves the pointer where it was on the desktop when the
@@ -73,23 +74,94 @@ void Input::KeepAt(int x, int y)
     Warp(x, y);
 }
 
+// Without the X server's pointer (Wayland) positions come in the events of
+// the window under the pointer, relative to that window. Two of them make a
+// movement only when the pointer really moved to both, in the same window:
+// - the position where the pointer entered a window (SDL sends it as a
+//   motion right after the entry) is no position at all: a compositor may
+//   tell it wrongly (mutter gives one relative to where a new full-screen
+//   window lay before it went full screen, and no motion follows while
+//   the pointer rests);
+// - where a window lies on the desktop is only where we asked for it (cage
+//   puts every window at 0, 0 over all of its outputs): the first real
+//   motion in another window leaves the position where it was, and the
+//   window's motions move it from there.
+// The very first position is that of the first real motion.
+bool Input::Follow(uint32_t windowId, int x, int y)
+{
+    int px = m_layout.scale.ToProgram(x), py = m_layout.scale.ToProgram(y);
+    if (windowId != m_anchor) {
+        m_anchor = windowId;
+        m_offX = m_known ? m_lastX - px : 0;
+        m_offY = m_known ? m_lastY - py : 0;
+        if (m_known) return false;
+    }
+    m_lastX = px + m_offX;
+    m_lastY = py + m_offY;
+    m_known = true;
+    return true;
+}
+
+// Without the X server's pointer, the pointer's coming over a window is all
+// that its entry tells: the program sets the cursor's shape there (hides
+// it), as for a window that appears under the cursor. A window that takes
+// the keyboard is the program's focus at once, before any key that follows
+// it in the batch.
+void Input::WindowEvent(const SDL_WindowEvent& e)
+{
+    m_stale = true;
+    m_entered = 0;
+    if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED && m_fullScreen) {
+        Focused();
+        TakeHeldKeys();
+    }
+    if (e.event == SDL_WINDOWEVENT_ENTER || e.event == SDL_WINDOWEVENT_LEAVE) m_anchor = 0;
+    if (e.event != SDL_WINDOWEVENT_ENTER) return;
+    m_entered = e.windowID;
+    if (m_fullScreen && !m_desktop.IsOpen()) user::InputCursorOver();
+}
+
+void Input::WindowsMade(SDL_Window* window)
+{
+    m_focused = false;
+    if (m_fullScreen && !m_x11) m_keys.Open(window);
+}
+
+void Input::Focused()
+{
+    if (m_focused) return;
+    m_focused = true;
+    user::InputFocus(true);
+}
+
+void Input::TakeHeldKeys()
+{
+    for (int vk : m_keys.TakeHeld()) {
+        VTRACE(trace::Window, "KeyHeld").Int("vk", vk);
+        user::InputKey(vk, true);
+    }
+}
+
 // Input on any of our windows is the program's. On X11 the pointer's
 // position is the server's (asked after the batch, or at a button): the
 // events' own positions are relative to the window they came to, which
 // crossings between windows report for the window left. Elsewhere (or
 // without a connection of our own) the event's position in its window,
-// plus the window's place. Either is then divided by the scale.
+// plus the window's place, as Follow takes it. Either is then divided by
+// the scale.
 void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
 {
+    // Only the event right after a window's entry can be the entry's.
+    uint32_t entered = m_entered;
+    m_entered = 0;
     switch (e.type) {
     case SDL_MOUSEMOTION:
         if (m_desktop.IsOpen()) {
             m_motion = true;
             m_stale = true;
         } else if (ours) {
-            ToProgram(ox + e.motion.x, oy + e.motion.y);
-            m_known = true;
-            user::InputMouseMove(m_lastX, m_lastY);
+            if (e.motion.windowID == entered) m_anchor = 0;
+            else if (Follow(e.motion.windowID, ox + e.motion.x, oy + e.motion.y)) user::InputMouseMove(m_lastX, m_lastY);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -99,8 +171,7 @@ void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
             m_stale = true;
             Position(m_lastX, m_lastY);
         } else if (ours) {
-            ToProgram(ox + e.button.x, oy + e.button.y);
-            m_known = true;
+            Follow(e.button.windowID, ox + e.button.x, oy + e.button.y);
         }
         user::InputMouseMove(m_lastX, m_lastY);
         user::Button b = e.button.button == SDL_BUTTON_RIGHT ? user::Button::Right
@@ -112,6 +183,8 @@ void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        // Only a window that has the keyboard gets keys.
+        Focused();
         user::InputKey(VirtualKeyOf(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0);
         break;
     default: break;
@@ -124,6 +197,8 @@ void Input::Take(const SDL_Event& e, bool ours, int ox, int oy)
 // Windows just made have had no focus yet, which is no loss either.
 void Input::AfterEvents()
 {
+    m_entered = 0;
+    TakeHeldKeys();
     if (m_motion) {
         m_motion = false;
         int x = 0, y = 0;

@@ -35,7 +35,7 @@ void Presenter::Open(SDL_Window* window, const Video& video, const Scale& scale)
     }
     if (video.wayland) {
         m_picture = std::make_unique<WaylandSurface>();
-        if (!m_picture->Attach(window)) m_picture.reset();
+        if (!m_picture->Attach(window, true)) m_picture.reset();
     }
     if (scale.factor > 1) Clear();
 }
@@ -117,9 +117,10 @@ void CoverPicture::Paint(SDL_Window* window, const Video& video)
         return;
     }
     if (video.wayland) {
-        if (!m_wayland) {
+        if (!m_wayland && !m_tried) {
+            m_tried = true;
             m_wayland = std::make_shared<WaylandSurface>();
-            if (!m_wayland->Attach(window)) m_wayland.reset();
+            if (!m_wayland->Attach(window, false)) m_wayland.reset();
         }
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);

@@ -24,7 +24,8 @@ public:
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
-    // Takes the program's window, just made, for a screen at this scale.
+    // Takes the program's window, just made, for a screen at this scale (on
+    // Wayland hidden: it shows once its pictures have taken it).
     void Open(SDL_Window* window, const Video& video, const Scale& scale);
     // Before the window goes: nothing more is drawn into it.
     void Stop();
@@ -56,11 +57,13 @@ private:
 class CoverPicture {
 public:
     // Paints the window black, all of it (again after an exposure or a new
-    // size).
+    // size). On Wayland the first paint takes the window while SDL has it
+    // hidden, and shows it.
     void Paint(SDL_Window* window, const Video& video);
 
 private:
     std::shared_ptr<WaylandSurface> m_wayland;
+    bool m_tried = false;
 };
 
 }  // namespace sdl

@@ -7,6 +7,16 @@
 
 namespace sdl {
 
+namespace {
+
+bool IsWayland()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "wayland") == 0;
+}
+
+}  // namespace
+
 // Full screen: a borderless window over the program's monitor, at its pixel
 // size; it is made after the covers, so that it has the keyboard where the
 // newest window gets it. Window: an ordinary one. Foreign: SDL takes our
@@ -37,7 +47,12 @@ bool ProgramWindow::Make(Target target, const Layout& layout, const WindowLook& 
     m_connection = SdlConnectionOf(m_window);
     if (target == Target::Foreign) SelectStructureOnly(m_connection, child);
     else SetIcon(m_window, look.icon);
-    if (target == Target::FullScreen) SDL_RaiseWindow(m_window);
+    // On Wayland a raise asks for an activation that the compositor grants
+    // to nobody who has no input event to show for it (kwin refuses it;
+    // mutter lets the window ask for attention, or, with a window not yet
+    // shown, fails an assertion); the newest window gets the keyboard there
+    // anyway.
+    if (target == Target::FullScreen && !IsWayland()) SDL_RaiseWindow(m_window);
     return true;
 }
 
@@ -131,14 +146,16 @@ void SetIcon(SDL_Window* window, const backend::IconImage* icon)
 // window is made at the monitor's place and size and shown full screen in
 // the window manager's terms alone (AddFullScreenState): SDL's own
 // full-screen mode would cost about 100 ms at each window's creation and
-// again at its destruction.
+// again at its destruction. On Wayland it is made hidden and not yet full
+// screen: its pictures take its surface before the compositor first sees
+// it, make it full screen and show it (wayland_surface.h).
 SDL_Window* MakeFullScreenWindow(const std::string& title, const backend::Rect& r, bool cover)
 {
     Uint32 flags = SDL_WINDOW_BORDERLESS;
     if (cover) flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
     const char* driver = SDL_GetCurrentVideoDriver();
     bool x11 = driver && std::strcmp(driver, "x11") == 0;
-    flags |= x11 ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN;
+    flags |= x11 || IsWayland() ? SDL_WINDOW_HIDDEN : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
     if (window && x11) {
         AddFullScreenState(window);

@@ -167,7 +167,7 @@ void SdlDriver::MakeWindows()
     }
     m_presenter.Open(m_window.Get(), m_video, m_layout.scale);
     if (m_target == Target::Foreign) ClearForeign();
-    m_input.WindowsMade();
+    m_input.WindowsMade(m_window.Get());
     windowShown = true;
     // The new window shows nothing of its own: the whole screen goes to it
     // at the next present.
@@ -182,14 +182,16 @@ void SdlDriver::MakeWindows()
 
 void SdlDriver::DestroyWindows()
 {
+    m_input.WindowsGone();
     m_monitors.DestroyCovers();
     m_presenter.Stop();
     m_window.Destroy();
     m_presenter.Close();
 }
 
-// SDL reads the displays once, when its video starts: it is started again.
-// The windows go first and come back over the new layout; the program's
+// Wayland (and X11 without a connection of our own): SDL reads the displays
+// once, when its video starts, and our windows go where SDL has them: it is
+// started again. The windows go first and come back over the new layout; the program's
 // screen takes the primary monitor's new size, if it changed, as after any
 // change of the window it draws into (WM_DISPLAYCHANGE). The pointer is
 // where it was: only a layout that moves it relative to the primary monitor
@@ -294,7 +296,7 @@ void SdlDriver::Handle(const SDL_Event& e)
         return;
     }
     if (e.type == SDL_WINDOWEVENT) {
-        m_input.Stale();  // the pointer may have come or gone
+        m_input.WindowEvent(e.window);
         if (m_monitors.TakeWindowEvent(e.window)) return;
         switch (e.window.event) {
         // The window shows nothing of its own after these: all of it again.

@@ -69,7 +69,7 @@ private:
     void MakeWindows();
     void DestroyWindows();
     // SDL's video again, so that it knows the new layout, and the windows
-    // made anew over it.
+    // made anew over it (not on X11, where the layout is RandR's own).
     void Rebuild();
     // X11: the program's screen moved or took another size; the pointer
     // stays at (keepX, keepY) of the program's screen.

@@ -67,6 +67,15 @@ bool StartVideo(Target target, Video& video, std::string& problem)
     std::string cls = backend::ProgramClass();
     setenv("SDL_VIDEO_X11_WMCLASS", cls.c_str(), 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", cls.c_str(), 0);
+    // On Wayland SDL would emulate a warp of the hidden pointer by locking
+    // it: it does so itself as a full-screen window goes (to put the pointer
+    // back), and the compositor then finds a lock on a surface without a
+    // window (mutter warns of it). Nobody warps it there.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
+    // Our windows are borderless and full screen: nothing for libdecor to
+    // draw (it would be used on compositors without server-side
+    // decorations, GNOME's, where its plugins are installed).
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     // Wayland finds its socket in $XDG_RUNTIME_DIR (unless $WAYLAND_DISPLAY
     // is a full path); without it SDL's Wayland driver cannot connect, and
     // libwayland would say so on standard error: only X11 is tried then.

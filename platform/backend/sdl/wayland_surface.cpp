@@ -1,5 +1,19 @@
 // Pictures for one of SDL's windows on Wayland, in shared memory.
 //
+// The window's own surface (SDL's) is black: a buffer of zeros, which the
+// compositor reads once. The program's pictures go to a surface of ours
+// above it (a subsurface, committed on its own and blind to the pointer,
+// whose input goes to the window below): SDL asks for a frame callback at
+// each of its surface's commits and damages all of it when one comes, so
+// pictures committed to that surface would each wake the saver once more
+// and have the compositor draw the whole window anew.
+//
+// Before the window first shows, its surface takes its size from a
+// viewport of ours: SDL sets the window geometry, and commits it, before
+// any buffer is there (and again as the window goes), and the compositor
+// must never find it larger than the surface (mutter warns of that and
+// means to end such clients).
+//
 // A picture's buffer belongs to the compositor from its commit until it
 // says it is done with it (wl_buffer.release): a few buffers take turns.
 // Each remembers what changed since it was last shown, and is brought up to
@@ -9,6 +23,8 @@
 #include "platform/backend/display_scale.h"
 #include "platform/backend/monitors.h"
 #include "platform/trace/trace.h"
+
+#include "viewporter-client.h"
 
 #include <SDL_syswm.h>
 #include <wayland-client.h>
@@ -32,6 +48,7 @@ constexpr size_t kMaxBuffers = 3;
 // Rectangles a buffer remembers before it takes the whole picture anew.
 constexpr size_t kMaxMissed = 32;
 
+
 struct Buffer {
     wl_buffer* buffer = nullptr;
     uint32_t* pixels = nullptr;  // NULL for a black one that is never written
@@ -46,11 +63,30 @@ void OnRelease(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = fals
 
 const wl_buffer_listener kBuffer = {OnRelease};
 
-void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
+struct Globals {
+    wl_shm* shm = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    wp_viewporter* viewporter = nullptr;
+};
+
+// The surfaces we make take a scale for their buffers since version 3.
+constexpr uint32_t kCompositorVersion = 4;
+
+template <typename T>
+void Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, T*& out, uint32_t version = 1)
 {
-    auto** shm = static_cast<wl_shm**>(data);
-    if (!*shm && std::strcmp(interface, wl_shm_interface.name) == 0)
-        *shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    if (!out) out = static_cast<T*>(wl_registry_bind(registry, name, interface, version));
+}
+
+void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+{
+    auto* g = static_cast<Globals*>(data);
+    if (std::strcmp(interface, wl_shm_interface.name) == 0) Bind(registry, name, &wl_shm_interface, g->shm);
+    else if (std::strcmp(interface, wl_compositor_interface.name) == 0)
+        Bind(registry, name, &wl_compositor_interface, g->compositor, std::min(version, kCompositorVersion));
+    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0) Bind(registry, name, &wl_subcompositor_interface, g->subcompositor);
+    else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) Bind(registry, name, &wp_viewporter_interface, g->viewporter);
 }
 
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
@@ -69,9 +105,16 @@ void Destroy(Buffer& b)
 
 struct WaylandSurface::State {
     wl_display* display = nullptr;
-    wl_surface* surface = nullptr;
-    wl_event_queue* queue = nullptr;  // ours: the buffers' events and the registry's
-    wl_shm* shm = nullptr;
+    SDL_Window* window = nullptr;
+    wl_surface* windowSurface = nullptr;  // SDL's
+    wl_event_queue* queue = nullptr;      // ours: the buffers' events, the registry's, the subsurface's
+    Globals g;
+    wp_viewport* viewport = nullptr;  // on SDL's surface: its size
+    int viewW = 0, viewH = 0;
+    std::unique_ptr<Buffer> black;     // SDL's surface's
+    bool shown = false;                // SDL's surface has its black
+    wl_surface* surface = nullptr;     // the pictures': ours, or SDL's where there is no other
+    wl_subsurface* subsurface = nullptr;
     std::vector<std::unique_ptr<Buffer>> buffers;
     std::vector<backend::Rect> pending;  // changed, not yet shown (no buffer was free)
 
@@ -92,7 +135,7 @@ struct WaylandSurface::State {
             if (ok) b->pixels = static_cast<uint32_t*>(p);
         }
         if (ok) {
-            wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(b->bytes));
+            wl_shm_pool* pool = wl_shm_create_pool(g.shm, fd, static_cast<int32_t>(b->bytes));
             b->buffer = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
             wl_shm_pool_destroy(pool);
             wl_buffer_add_listener(b->buffer, &kBuffer, b.get());
@@ -128,7 +171,8 @@ struct WaylandSurface::State {
 
     // The damage is in the buffer's pixels; the surface's are bufferScale
     // times larger, rounded outwards. The buffer's scale is set with each
-    // picture: SDL sets its own when the window changes size.
+    // picture (SDL sets its own on its surface, where the pictures go when
+    // there is no other, when the window changes size).
     void Show(Buffer& b, const std::vector<backend::Rect>& damage, int bufferScale = 1)
     {
         if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface)) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
@@ -143,6 +187,37 @@ struct WaylandSurface::State {
         wl_display_flush(display);
         b.busy = true;
     }
+
+    // The window's own surface: w × h (its viewport), all black. The
+    // compositor may hold the buffer still: black it stays, shown again.
+    bool ShowWindowBlack(int w, int h)
+    {
+        if (viewport && (w != viewW || h != viewH)) wp_viewport_set_destination(viewport, w, h);
+        viewW = w;
+        viewH = h;
+        if (!black || black->w != w || black->h != h) {
+            if (black) Destroy(*black);
+            black = Make(w, h, false);
+            if (!black) return false;
+        }
+        SetOpaque(w, h);
+        wl_surface_attach(windowSurface, black->buffer, 0, 0);
+        wl_surface_damage(windowSurface, 0, 0, w, h);
+        wl_surface_commit(windowSurface);
+        wl_display_flush(display);
+        shown = true;
+        return true;
+    }
+
+    // Opaque all over, w × h.
+    void SetOpaque(int w, int h)
+    {
+        if (!g.compositor) return;
+        wl_region* region = wl_compositor_create_region(g.compositor);
+        wl_region_add(region, 0, 0, w, h);
+        wl_surface_set_opaque_region(windowSurface, region);
+        wl_region_destroy(region);
+    }
 };
 
 WaylandSurface::WaylandSurface() = default;
@@ -150,49 +225,80 @@ WaylandSurface::WaylandSurface() = default;
 WaylandSurface::~WaylandSurface()
 {
     if (!m_state) return;
-    m_state->DropBuffers();
-    if (m_state->shm) wl_shm_destroy(m_state->shm);
-    if (m_state->queue) wl_event_queue_destroy(m_state->queue);
+    State& s = *m_state;
+    s.DropBuffers();
+    if (s.black) Destroy(*s.black);
+    if (s.subsurface) wl_subsurface_destroy(s.subsurface);
+    if (s.surface && s.surface != s.windowSurface) wl_surface_destroy(s.surface);
+    if (s.viewport) wp_viewport_destroy(s.viewport);
+    if (s.g.viewporter) wp_viewporter_destroy(s.g.viewporter);
+    if (s.g.subcompositor) wl_subcompositor_destroy(s.g.subcompositor);
+    if (s.g.compositor) wl_compositor_destroy(s.g.compositor);
+    if (s.g.shm) wl_shm_destroy(s.g.shm);
+    if (s.queue) wl_event_queue_destroy(s.queue);
 }
 
-// The registry and the buffers live on a queue of our own, so that none of
-// this dispatches SDL's events, nor SDL ours.
-bool WaylandSurface::Attach(SDL_Window* window)
+// The registry and all of ours live on a queue of our own, so that none of
+// this dispatches SDL's events, nor SDL ours. SDL makes no viewport of its
+// own for a full-screen window of the desktop's size (only to emulate
+// another video mode, or for a fractional scale with high DPI asked for),
+// so ours is the surface's only one.
+bool WaylandSurface::Attach(SDL_Window* window, bool pictures)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+    bool wayland = window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND;
     auto s = std::make_unique<State>();
-    s->display = info.info.wl.display;
-    s->surface = info.info.wl.surface;
-    s->queue = wl_display_create_queue(s->display);
-    wl_registry* registry = wl_display_get_registry(s->display);
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(registry), s->queue);
-    wl_registry_add_listener(registry, &kRegistry, &s->shm);
-    wl_display_roundtrip_queue(s->display, s->queue);
-    wl_registry_destroy(registry);
-    if (!s->shm) {
-        wl_event_queue_destroy(s->queue);
-        VTRACE(trace::Window, "WaylandSurface").Str("warn", "no shared memory").Bool("result", false);
-        return false;
+    if (wayland) {
+        s->display = info.info.wl.display;
+        s->window = window;
+        s->windowSurface = s->surface = info.info.wl.surface;
+        s->queue = wl_display_create_queue(s->display);
+        wl_registry* registry = wl_display_get_registry(s->display);
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(registry), s->queue);
+        wl_registry_add_listener(registry, &kRegistry, &s->g);
+        wl_display_roundtrip_queue(s->display, s->queue);
+        wl_registry_destroy(registry);
     }
-    m_state = std::move(s);
-    return true;
+    if (wayland && s->g.shm) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (s->g.viewporter) {
+            s->viewport = wp_viewporter_get_viewport(s->g.viewporter, s->windowSurface);
+            wp_viewport_set_destination(s->viewport, w, h);
+            s->viewW = w;
+            s->viewH = h;
+        }
+        if (pictures && s->g.compositor && s->g.subcompositor) {
+            s->surface = wl_compositor_create_surface(s->g.compositor);
+            s->subsurface = wl_subcompositor_get_subsurface(s->g.subcompositor, s->surface, s->windowSurface);
+            wl_subsurface_set_position(s->subsurface, 0, 0);
+            wl_subsurface_set_desync(s->subsurface);
+            wl_region* none = wl_compositor_create_region(s->g.compositor);
+            wl_surface_set_input_region(s->surface, none);
+            wl_region_destroy(none);
+            wl_surface_commit(s->surface);
+        }
+        wl_display_flush(s->display);
+        m_state = std::move(s);
+    } else if (wayland) {
+        VTRACE(trace::Window, "WaylandSurface").Str("warn", "no shared memory").Bool("result", false);
+    }
+    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN)) return m_state != nullptr;
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowWindow(window);
+    if (m_state) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        m_state->ShowWindowBlack(std::max(w, 1), std::max(h, 1));
+    }
+    return m_state != nullptr;
 }
 
 bool WaylandSurface::ShowBlack(int w, int h)
 {
     if (!m_state || w <= 0 || h <= 0) return false;
-    State& s = *m_state;
-    if (s.buffers.empty() || s.buffers[0]->w != w || s.buffers[0]->h != h) {
-        s.DropBuffers();
-        auto b = s.Make(w, h, false);
-        if (!b) return false;
-        s.buffers.push_back(std::move(b));
-    }
-    // The compositor may hold it still: black it stays, shown again.
-    s.Show(*s.buffers[0], {{0, 0, w, h}});
-    return true;
+    return m_state->ShowWindowBlack(w, h);
 }
 
 // The buffers hold the device's pixels; what changed is remembered in the
@@ -205,6 +311,11 @@ bool WaylandSurface::Present(const uint32_t* pixels, int stride, int w, int h, c
     if (!m_state || w <= 0 || h <= 0 || bw <= 0 || bh <= 0) return false;
     State& s = *m_state;
     s.TakeReleases();
+    // The window shows once its own surface has a buffer, and has the
+    // window's size.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    if (!s.shown || ww != s.viewW || wh != s.viewH) s.ShowWindowBlack(std::max(ww, 1), std::max(wh, 1));
     if (!s.buffers.empty() && (s.buffers[0]->w != bw || s.buffers[0]->h != bh)) {
         s.DropBuffers();
         s.pending.clear();

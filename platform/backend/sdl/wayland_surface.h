@@ -23,8 +23,12 @@ public:
 
     // Takes the window's surface; false when it is no Wayland window. The
     // window must draw nothing itself (no window surface of SDL's, no
-    // OpenGL).
-    bool Attach(SDL_Window* window);
+    // OpenGL). One that SDL has hidden is one of our full-screen windows
+    // (MakeFullScreenWindow): it is taken before the compositor first sees
+    // it, then shown full screen and black (whether or not the surface could
+    // be taken). pictures: the program's window, whose pictures Present
+    // shows; otherwise the window is black and nothing else (a cover).
+    bool Attach(SDL_Window* window, bool pictures);
 
     // How a picture lies in the buffers: each of its pixels as factor ×
     // factor pixels of buffers of w × h, which the compositor shows at

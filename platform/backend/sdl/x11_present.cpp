@@ -35,16 +35,16 @@ Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
 constexpr unsigned long kRedMask = 0xFF0000, kGreenMask = 0x00FF00, kBlueMask = 0x0000FF;
 constexpr int kNativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
-// Pictures of this depth on the server have 32 bits a pixel.
-bool ThirtyTwoBits(Display* d, int depth)
+// Bits a pixel of the server's pictures of this depth (0: none).
+int BitsPerPixel(Display* d, int depth)
 {
     int n = 0;
     XPixmapFormatValues* formats = XListPixmapFormats(d, &n);
-    bool found = false;
+    int bits = 0;
     for (int i = 0; formats && i < n; i++)
-        if (formats[i].depth == depth) found = formats[i].bits_per_pixel == 32;
+        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
     if (formats) XFree(formats);
-    return found;
+    return bits;
 }
 
 // The rectangle within the screen; false when nothing of it is left.
@@ -88,11 +88,22 @@ bool X11Present::Open(SDL_Window* window, std::string& problem)
     Status got = XGetWindowAttributes(d, info.info.x11.window, &a);
     XSync(d, False);
     const Visual* v = a.visual;
+    m_format = 0;
     if (!got || LastError() || !v) {
         problem = "the window cannot be read";
-    } else if (a.depth != 24 || (v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != kRedMask ||
-               v->green_mask != kGreenMask || v->blue_mask != kBlueMask || !ThirtyTwoBits(d, a.depth)) {
-        problem = "the window's pixels are not 24-bit RGB in 32-bit words";
+    } else if (v->c_class != TrueColor && v->c_class != DirectColor) {
+        problem = "the window's pixels are not true colour";
+    } else if (a.depth != 24 || v->red_mask != kRedMask || v->green_mask != kGreenMask || v->blue_mask != kBlueMask ||
+               BitsPerPixel(d, a.depth) != 32) {
+        // Pixels of another kind (16 bits, another order) are converted
+        // and go in the requests.
+        int bits = BitsPerPixel(d, a.depth);
+        m_format = bits == 16 || bits == 32
+                       ? SDL_MasksToPixelFormatEnum(bits, static_cast<Uint32>(v->red_mask), static_cast<Uint32>(v->green_mask),
+                                                    static_cast<Uint32>(v->blue_mask), 0)
+                       : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
+        if (m_format == SDL_PIXELFORMAT_UNKNOWN) problem = "the window's pixels are of a kind that cannot be drawn";
+        m_bits = bits;
     }
     if (!problem.empty()) {
         ForgetDisplay(d);
@@ -107,7 +118,7 @@ bool X11Present::Open(SDL_Window* window, std::string& problem)
     values.graphics_exposures = False;
     m_gc = XCreateGC(d, m_window, GCGraphicsExposures, &values);
     // A shared image is read as it is: in the server's byte order.
-    m_shared = !m_noShm && XShmQueryExtension(d) && ImageByteOrder(d) == kNativeOrder && SharesFd(d);
+    m_shared = !m_format && !m_noShm && XShmQueryExtension(d) && ImageByteOrder(d) == kNativeOrder && SharesFd(d);
     m_syncs = 0;
     VTRACE(trace::Window, "X11Present").UInt("xwindow", m_window).Bool("shm", m_shared);
     return true;
@@ -226,7 +237,7 @@ int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, int x,
     if (shown.empty()) return 0;
     if (m_shared) {
         PresentShared(pixels, stride, x, y, shown.data(), static_cast<int>(shown.size()));
-    } else if (m_scale > 1) {
+    } else if (m_scale > 1 || m_format) {
         PresentPlain(pixels, stride, x, y, shown.data(), static_cast<int>(shown.size()));
     } else {
         // The request carries the pixels, taken from the layer's own rows.
@@ -253,15 +264,24 @@ void X11Present::PresentPlain(const uint32_t* pixels, int stride, int x, int y, 
     Display* d = AsDisplay(m_display);
     const int s = m_scale;
     std::vector<uint32_t> big;
+    std::vector<uint8_t> converted;
     for (int i = 0; i < count; i++) {
         const backend::Rect& r = rects[i];
         const int bw = (r.right - r.left) * s, bh = (r.bottom - r.top) * s;
         big.resize(static_cast<size_t>(bw) * static_cast<size_t>(bh));
         backend::ScalePixels(pixels + static_cast<size_t>(r.top) * static_cast<size_t>(stride) + r.left, static_cast<size_t>(stride),
                              r.right - r.left, r.bottom - r.top, s, big.data(), static_cast<size_t>(bw));
-        XImage* image = XCreateImage(d, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, 0,
-                                     reinterpret_cast<char*>(big.data()), static_cast<unsigned>(bw), static_cast<unsigned>(bh), 32,
-                                     bw * 4);
+        char* data = reinterpret_cast<char*>(big.data());
+        int bits = 32, line = bw * 4;
+        if (m_format) {
+            bits = m_bits;
+            line = bw * (bits / 8);
+            converted.resize(static_cast<size_t>(line) * static_cast<size_t>(bh));
+            SDL_ConvertPixels(bw, bh, SDL_PIXELFORMAT_RGB888, big.data(), bw * 4, m_format, converted.data(), line);
+            data = reinterpret_cast<char*>(converted.data());
+        }
+        XImage* image = XCreateImage(d, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, 0, data,
+                                     static_cast<unsigned>(bw), static_cast<unsigned>(bh), bits, line);
         if (!image) return;
         image->byte_order = kNativeOrder;
         XPutImage(d, m_window, static_cast<GC>(m_gc), image, 0, 0, r.left * s + x, r.top * s + y, static_cast<unsigned>(bw),

@@ -33,8 +33,10 @@ public:
     ~X11Present() { Close(); }
 
     // Takes over SDL's window; false, with the reason, when it cannot be
-    // drawn this way (not an X11 window, or pixels that are not 32-bit
-    // xRGB), and SDL's window surface is left to draw it.
+    // drawn this way (not an X11 window, or pixels that are not true colour
+    // of 16 or 32 bits), and SDL's window surface is left to draw it.
+    // Pixels other than 32-bit xRGB (a server of depth 16) are converted
+    // and go in the requests.
     bool Open(SDL_Window* window, std::string& problem);
     void Close();
     bool IsOpen() const { return m_display != nullptr; }
@@ -71,6 +73,8 @@ private:
     bool m_noShm = false;       // MIT-SHM failed once: plain images from then on
     int m_w = 0, m_h = 0;   // the screen's size, as the segment was made for it
     int m_scale = 1;        // and its scale
+    uint32_t m_format = 0;  // SDL's name for the window's pixels when they are not the layer's own
+    int m_bits = 32;        // and their bits a pixel
     size_t m_capacity = 0;  // the segment's bytes
     size_t m_head = 0;      // where the ring's next free part starts
     int64_t m_syncs = 0;

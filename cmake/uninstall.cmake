@@ -1,0 +1,37 @@
+# cmake -DMANIFEST=BUILD/install_manifest.txt -P uninstall.cmake: removes
+# every file that the last cmake --install of that build put in place (the
+# manifest holds their paths, with the DESTDIR of that install), then the
+# folders under share/vistrane that this leaves empty (the one place that
+# holds nothing but Vistrane's own files). The manifest goes last, so that
+# a run that fails halfway can be run again.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "no ${MANIFEST}: nothing was installed from this build (or it was uninstalled already)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(failed)
+foreach(f ${files})
+  if(IS_SYMLINK "${f}" OR EXISTS "${f}")
+    message(STATUS "Removing: ${f}")
+    file(REMOVE "${f}")
+    if(IS_SYMLINK "${f}" OR EXISTS "${f}")
+      list(APPEND failed "${f}")
+    endif()
+  else()
+    message(STATUS "Not there: ${f}")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "could not remove: ${failed}")
+endif()
+foreach(f ${files})
+  get_filename_component(dir "${f}" DIRECTORY)
+  while(dir MATCHES "/share/vistrane(/.*)?$")
+    file(GLOB left "${dir}/*")
+    if(left OR NOT IS_DIRECTORY "${dir}")
+      break()
+    endif()
+    file(REMOVE_RECURSE "${dir}")
+    get_filename_component(dir "${dir}" DIRECTORY)
+  endwhile()
+endforeach()
+file(REMOVE "${MANIFEST}")

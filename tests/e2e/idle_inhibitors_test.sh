@@ -11,9 +11,10 @@
 # twice the timeout and checks that no saver started; each "let go" checks
 # that one starts after it:
 #   - sway, kwin: a window that holds Wayland's idle inhibitor (the
-#     compositor then sends no idle event, and the watcher, which hears
-#     nothing, wakes no more than it does for the user's keys); destroying
-#     the inhibitor lets go, and so does the window's end;
+#     compositor then sends no idle event, and the watcher, hearing
+#     nothing, starts nothing and does not wake to look: 5 context
+#     switches at most); destroying the inhibitor lets go, and so does the
+#     window's end;
 #   - kwin: Plasma's workspace (a stand-in owning org.freedesktop.ScreenSaver
 #     and PowerDevil's policy agent): the watcher leaves the name to it,
 #     also when the workspace takes it later (XDG_CURRENT_DESKTOP=KDE), and

@@ -61,5 +61,10 @@ void InstallSignalHandlers();
 // signal it tells of may have been handled already.
 int SignalFd();
 void DrainSignalPipe();
+// A signal has arrived that the message loop has not handled yet. A loop of
+// a backend's own, which keeps the message loop from turning (a file
+// chooser, a message over it), ends then as a cancel would, so that the
+// message loop handles the signal at its next turn.
+bool SignalPending();
 
 }  // namespace user

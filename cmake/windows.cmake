@@ -51,6 +51,7 @@ add_library(vistrane_platform_core STATIC
   platform/win32/gdi.cpp
   platform/win32/screen.cpp
   platform/win32/monitors.cpp
+  platform/win32/cursor_jumps.cpp
   platform/win32/probe.cpp
   platform/framework/cstring.cpp
   platform/framework/cfile.cpp

@@ -12,7 +12,7 @@
 #      (tests/package, its tests one at a time);
 #   5. a checked build (build-asan/, AddressSanitizer + UndefinedBehavior-
 #      Sanitizer): every test but those on a real X server, under valgrind
-#      and the benchmarks;
+#      and the benchmarks, and then the idle watcher's end-to-end tests;
 #   6. the fuzz targets (build-fuzz/, clang + libFuzzer), each for
 #      $VISTRANE_FUZZ_SECONDS seconds (60 by default).
 # VISTRANE_QUICK=1 runs the first stage only. Compilers run as many at once
@@ -47,6 +47,10 @@ cmake -S "$top" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DVISTRANE_SANITIZE=ON -DVIS
 cmake --build "$asan" -j "$("$top/scripts/jobs.sh")"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$asan" --output-on-failure -j "$tests" -LE "e2e|bench|memcheck"
+# The idle watcher's bus, Wayland and X11 code runs only on a real session:
+# its end-to-end tests run checked too.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$asan" --output-on-failure -j "$tests" -R "^e2e_idle_"
 
 echo "== fuzzing" >&2
 "$top/scripts/fuzz.sh"

@@ -3,6 +3,8 @@
 #include "platform/user/input.h"
 #include "platform/user/internal.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,11 @@ bool g_currentSet = false;
 int g_showCount = 0;
 const Cursor* g_shown = nullptr;
 bool g_shownValid = false;
+// What the program's cursor positions add to the desktop's: the sum of the
+// system's own moves of the pointer (InputCursorMovedBySystem), negated.
+int g_offsetX = 0, g_offsetY = 0;
+
+int16_t Clip16(int v) { return static_cast<int16_t>(std::clamp(v, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX))); }
 
 constexpr WORD kArrow = 32512;
 
@@ -124,8 +131,16 @@ void CursorPosition(int& x, int& y)
     ClampToDesktop(x, y);
 }
 
+void InputCursorMovedBySystem(int dx, int dy)
+{
+    g_offsetX -= dx;
+    g_offsetY -= dy;
+    VTRACE(trace::Cursor, "CursorMovedBySystem").Int("dx", dx).Int("dy", dy).Int("offsetX", g_offsetX).Int("offsetY", g_offsetY);
+}
+
 void ResetCursor()
 {
+    g_offsetX = g_offsetY = 0;
     Cursors().clear();
     g_current = nullptr;
     g_currentSet = false;
@@ -186,19 +201,21 @@ BOOL GetCursorPos(LPPOINT point)
     if (!point) return FALSE;
     int x, y;
     user::CursorPosition(x, y);
-    *point = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-    VTRACE(trace::Cursor, "GetCursorPos").Int("x", x).Int("y", y);
+    *point = {user::Clip16(x + user::g_offsetX), user::Clip16(y + user::g_offsetY)};
+    VTRACE(trace::Cursor, "GetCursorPos").Int("x", point->x).Int("y", point->y);
     return TRUE;
 }
 
 // SetCursorPos (user)
 // The cursor goes to the nearest point of a monitor: with monitors beside
 // the screen, positions beyond its edges are theirs. It makes a mouse
-// move, to where the cursor already is as well.
+// move, to where the cursor already is as well. After the system's own
+// moves of the pointer the position is the program's, offset as
+// GetCursorPos's.
 BOOL SetCursorPos(int x, int y)
 {
     VTRACE(trace::Cursor, "SetCursorPos").Int("x", x).Int("y", y);
-    int cx = x, cy = y;
+    int cx = x - user::g_offsetX, cy = y - user::g_offsetY;
     user::ClampToDesktop(cx, cy);
     backend::Get().WarpCursor(cx, cy);
     user::InputMouseMove(cx, cy, true);

@@ -352,6 +352,8 @@ void InstallSignalHandlers()
 
 int SignalFd() { return g_wakeRead; }
 
+bool SignalPending() { return g_signals.load() != 0; }
+
 void ResetInput()
 {
     Queue().clear();

@@ -35,6 +35,14 @@ void InputFocus(bool gained);
 // when the display's resolution changes. Successive changes make one; a
 // change to the size the screen has makes nothing.
 void InputScreenSize(int width, int height);
+// The system moved the pointer by (dx, dy) by itself, for a change of the
+// monitors (the monitor under it went, or the X server kept it on one):
+// no input. The cursor as the program reads it (GetCursorPos) stays where
+// it was; from then on the positions the program reads and sets
+// (SetCursorPos) are offset by the sum of such moves, so that only real
+// movements move its cursor from there (cursor.cpp). Mouse messages and
+// the windows under the cursor keep the desktop's own positions.
+void InputCursorMovedBySystem(int dx, int dy);
 
 // As a signal does: WM_CLOSE to the top-level window, or the end of the
 // loop (WM_QUIT 0) when there is none.
@@ -53,5 +61,10 @@ void InstallSignalHandlers();
 // signal it tells of may have been handled already.
 int SignalFd();
 void DrainSignalPipe();
+// A signal has arrived that the message loop has not handled yet. A loop of
+// a backend's own, which keeps the message loop from turning (a file
+// chooser, a message over it), ends then as a cancel would, so that the
+// message loop handles the signal at its next turn.
+bool SignalPending();
 
 }  // namespace user

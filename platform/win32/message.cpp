@@ -109,11 +109,13 @@ HCURSOR SetCursor(HCURSOR cursor) { return As<HCURSOR>(::SetCursor(As<::HCURSOR>
 int ShowCursor(BOOL show) { return ::ShowCursor(show); }
 
 // GetCursorPos (user)
-// In logical pixels, cut to 16 bits, as a 16-bit program sees it.
+// In logical pixels, cut to 16 bits, as a 16-bit program sees it; the
+// system's own moves of the cursor for a change of the layout leave it in
+// place (cursor_jumps.cpp).
 BOOL GetCursorPos(LPPOINT point)
 {
     ::POINT p{};
-    if (!point || !::GetCursorPos(&p)) return FALSE;
+    if (!point || !cursor::Read(p)) return FALSE;
     *point = {Logical(p.x), Logical(p.y)};
     VTRACE(trace::Cursor, "GetCursorPos").Int("x", point->x).Int("y", point->y);
     return TRUE;
@@ -126,7 +128,10 @@ BOOL SetCursorPos(int x, int y)
 {
     VTRACE(trace::Cursor, "SetCursorPos").Int("x", x).Int("y", y);
     const int s = session::Scale();
-    return ::SetCursorPos(x * s, y * s);
+    ::POINT p = cursor::ToDesktop({x * s, y * s});
+    BOOL done = ::SetCursorPos(p.x, p.y);
+    cursor::Moved();
+    return done;
 }
 
 // GetSystemMetrics (user)

@@ -162,13 +162,18 @@ LRESULT ScreenProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             FillMargins(dc, w);
         }
         return 0;
+    case WM_MOUSEMOVE:
+        if (!cursor::TakeMouseMove(wParam, lParam)) return 0;
+        return ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
     case WM_DISPLAYCHANGE:
+        cursor::DisplayChanged();
         FollowDisplay(w);
         return ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
     case WM_DESTROY:
         monitors::Uncover();
         return ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
     case WM_NCDESTROY: {
+        cursor::Stop();
         ::SetWindowLongPtrA(w, GWLP_WNDPROC, As<LONG_PTR>(super));
         session::SetScreenWindow(nullptr);
         return ::CallWindowProcA(As<::WNDPROC>(super), w, msg, wParam, lParam);
@@ -226,8 +231,12 @@ void Adopt(::HWND window)
 {
     session::SetScreenWindow(window);
     g_super = As<WNDPROC>(::SetWindowLongPtrA(window, GWLP_WNDPROC, As<LONG_PTR>(&ScreenProc)));
-    if (session::PreviewHost()) ::SetTimer(nullptr, 0, kFollowPeriodMs, FollowHost);
-    else monitors::Follow();
+    if (session::PreviewHost()) {
+        ::SetTimer(nullptr, 0, kFollowPeriodMs, FollowHost);
+    } else {
+        cursor::Start();
+        monitors::Follow();
+    }
     Fit();
 }
 

@@ -198,4 +198,25 @@ void Uncover();
 
 }  // namespace monitors
 
+namespace cursor {
+
+// The cursor as the program reads and sets it (cursor_jumps.cpp): the
+// system's own moves of it for a change of the layout are no movement.
+// From Start (the screen window is made, outside a preview) to Stop.
+void Start();
+void Stop();
+// A mouse movement reached the screen window; false when the layer holds
+// it back for now (it comes again once it is known to be a movement).
+bool TakeMouseMove(WPARAM wParam, LPARAM lParam);
+// WM_DISPLAYCHANGE reached the screen window.
+void DisplayChanged();
+// Where the program has the cursor, in device pixels.
+bool Read(::POINT& p);
+// A position of the program's, in device pixels, on the desktop.
+::POINT ToDesktop(::POINT p);
+// The program moved the cursor (SetCursorPos).
+void Moved();
+
+}  // namespace cursor
+
 }  // namespace w16

@@ -8,7 +8,8 @@
 #    pointer (each of the two in turn); its WM_CLASS is "vistrane" in both
 #    parts and its _NET_WM_ICON the program's icon (32 x 32, its pixels
 #    those of icon 128: not empty, not one colour).
-# 2. So are the file chooser's windows: FLTK's own and GTK's.
+# 2. So are the file chooser's windows, FLTK's own and GTK's, and the
+#    message each shows over itself when it refuses a film.
 # 3. So are the saver's windows: the one on the primary monitor and the
 #    black one on the other; and vistrane-hack's window of its own
 #    (--window), whatever the executable is called.
@@ -59,18 +60,24 @@ for monitor in "0 0 1280 800" "1280 0 1024 768"; do
   finish
 done
 
-# 2. The file chooser, FLTK's own and GTK's.
+# 2. The file chooser, FLTK's own and GTK's, open on a film beside one
+# whose name has a line break, which it refuses with a message.
+mkdir -p "$work/films/sub"
+echo film >"$work/films/sub/current.kfm"
+echo film >"$work/films/sub/"$'line\nbreak.kfm'
+printf '[Film]\nName=%s\n' "$work/films/sub/current.kfm" >"$work/win/vistrane.INI"
 for kind in fltk gtk; do
   if [ "$kind" = fltk ]; then export VISTRANE_FILE_CHOOSER=fltk; else unset VISTRANE_FILE_CHOOSER; fi
   start "$work/trace-$kind" /c
   open_chooser
   identified "$chooser" "the $kind chooser"
-  xdotool key Escape
-  wait_until returned 1 || fail "Escape did not close the $kind chooser"
+  refuse_line_break "$kind"
+  identified "$message" "the $kind chooser's message"
   kill -TERM "$pid"
   finish
 done
 unset VISTRANE_FILE_CHOOSER
+rm "$work/win/vistrane.INI"
 
 # 3. The saver's windows on both monitors, and the hack's own window.
 saver_windows() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ]; }

@@ -3,9 +3,10 @@
 # program), ini (the settings file) and the folder $work/films first.
 #
 #   start TRACE ARGS...   starts vistrane in $work/films (where the chooser
-#                         opens) and waits for its dialog; sets pid, xid,
-#                         the window's X and Y, layout (the layer's
-#                         DialogShown event) and trace (the file TRACE)
+#                         opens), its standard error in TRACE.err, and
+#                         waits for its dialog; sets pid, xid, the window's
+#                         X and Y, layout (the layer's DialogShown event)
+#                         and trace (the file TRACE)
 #   rect ID [N]           a control's rectangle on the screen: "x y w h"
 #   control ID FIELD      a field of a control in the layout
 #   click ID              clicks a control and waits until the dialog has
@@ -14,6 +15,15 @@
 #   choices               how many times the chooser has returned (its
 #                         GetOpenFileName events in $trace)
 #   returned N            true once the chooser has returned N times
+#   row_selected          true once GTK's chooser shows a row of its list
+#                         selected (the film it was opened with)
+#   message_shown         true while a message shows over the chooser (a
+#                         small window named "Open" too); sets message and
+#                         its M_X, M_Y, M_WIDTH and M_HEIGHT
+#   refuse_line_break KIND  in the chooser (KIND fltk or gtk), open on a
+#                         folder that holds the film and, next after it, a
+#                         film whose name has a line break: picks that one
+#                         and waits for the message that refuses it
 #   keysyms TEXT          the keys that type TEXT (letters, digits, "-"), for
 #                         one `xdotool key` with other keys: one client's
 #                         keys reach the program in order, two clients'
@@ -31,7 +41,7 @@ start() {
   trace=$1
   shift
   : >"$trace"
-  (cd "$work/films" && VISTRANE_TRACE_FILE="$trace" exec "$vistrane" "$@") &
+  (cd "$work/films" && VISTRANE_TRACE_FILE="$trace" exec "$vistrane" "$@" 2>"$trace.err") &
   pid=$!
   wait_until dialog_shown || fail "no dialog"
   layout=$(jq -c 'select(.fn == "DialogShown")' "$trace" | tail -n 1)
@@ -108,6 +118,41 @@ pointer_at() {
   eval "$(xdotool getmouselocation --shell 2>/dev/null | grep '^[XY]=')"
   [ "${X:-}" = "$1" ] && [ "${Y:-}" = "$2" ]
 }
+
+# GTK's chooser lists its folder after it shows, and only then selects the
+# film: a name typed before that would be replaced by the film's. A
+# selected row runs across the list as a dark band (at least 10 lines of
+# pixels, of the Name column, mostly dark); a save dialog selects no row,
+# only the name's letters in its "Name:" field. Sets band (the dark lines).
+row_selected() {
+  xwd -root -silent | convert xwd:- png:"$work/chooser.png"
+  band=$(convert "$work/chooser.png" -crop "440x380+$((C_X + 170))+$((C_Y + 90))" +repage -colorspace Gray \
+    -threshold 60% -scale '1x380!' txt:- | awk -F'[(,)%]' 'NR > 1 && $5 + 0 < 30' | wc -l)
+  [ "$band" -ge 10 ]
+}
+
+message_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '^Open$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" | sed 's/^/M_/')"
+    [ "$M_HEIGHT" -lt 250 ] && { message=$w; return 0; }
+  done
+  return 1
+}
+
+# The key after the selected film (GTK), or the first letters of the one
+# name that starts so (FLTK), pick the film with a line break.
+refuse_line_break() {
+  local keys=(l i n Return)
+  if [ "$1" = gtk ]; then
+    wait_until row_selected || fail "no row selected in the chooser's list ($band dark lines)"
+    keys=(Down Return)
+  fi
+  xdotool key --delay 20 "${keys[@]}"
+  wait_until refused_in "$trace" || fail "the name with a line break was not refused"
+  wait_until message_shown || fail "no message over the chooser"
+}
+refused_in() { grep -q '"fn":"FltkChooserRefused"' "$1"; }
 
 keysyms() {
   local i c

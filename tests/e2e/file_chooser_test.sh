@@ -16,6 +16,7 @@
 #    the film as it was.
 # 4. So is a film whose name has a line break, picked in the chooser.
 # 5. A film named in upper case ("UPPER.KFM") is listed and can be picked.
+# No run has GTK complain on standard error (Gtk-CRITICAL, Gtk-WARNING).
 set -euo pipefail
 vistrane=$(realpath "$1")
 kind=$2
@@ -56,17 +57,6 @@ fresh() { rm -rf "$work/home/.config/gtk-2.0"; start "$@"; }
 # The path the chooser gave back last, from the trace ("" for none).
 chosen() { jq -r 'select(.fn == "GetOpenFileName") | if .result then .path else "" end' "$trace" | tail -n 1; }
 
-# GTK's chooser lists its folder after it shows, and only then selects the
-# film: a name typed before that would be replaced by the film's. A
-# selected row runs across the list as a dark band (at least 10 lines of
-# pixels, of the Name column, mostly dark); a save dialog selects no row,
-# only the name's letters in its "Name:" field.
-row_selected() {
-  xwd -root -silent | convert xwd:- png:"$work/chooser.png"
-  band=$(convert "$work/chooser.png" -crop "440x380+$((C_X + 170))+$((C_Y + 90))" +repage -colorspace Gray \
-    -threshold 60% -scale '1x380!' txt:- | awk -F'[(,)%]' 'NR > 1 && $5 + 0 < 30' | wc -l)
-  [ "$band" -ge 10 ]
-}
 chooser_ready() {
   [ "$kind" = gtk ] || return 0
   wait_until row_selected || fail "no row selected in the chooser's list ($band dark lines)"
@@ -124,18 +114,10 @@ grep '"fn":"FltkChooserRefused"' "$work/trace3" | grep -q "${#path} bytes long, 
   fail "the refusal: $(grep '"fn":"FltkChooserRefused"' "$work/trace3")"
 # The message shows (a window of its own, small beside the chooser); its
 # button closes it, and the chooser comes back.
-small_window() {
-  local w
-  for w in $(xdotool search --onlyvisible --name '^Open$' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w" | sed 's/^/M_/')"
-    [ "$M_HEIGHT" -lt 250 ] && { message=$w; return 0; }
-  done
-  return 1
-}
-wait_until small_window || fail "no message over the chooser"
+wait_until message_shown || fail "no message over the chooser"
 pointer_over $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT / 2)) "$message"
 xdotool key Return
-chooser_back() { ! small_window && xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
+chooser_back() { ! message_shown && xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
 wait_until chooser_back || fail "the chooser did not come back after the message"
 [ "$(choices)" = 0 ] || fail "the chooser returned: $(chosen)"
 chooser=$(xdotool search --onlyvisible --name '^Open$' | head -n 1)
@@ -162,17 +144,11 @@ echo film >"$broken"
 printf '[Film]\nName=%s\n' "$film" >"$ini"
 fresh "$work/trace4" /c
 open_chooser
-chooser_ready
-keys=(l i n Return)
-[ "$kind" = gtk ] && keys=(Down Return)
-xdotool key --delay 20 "${keys[@]}"
-refused4() { grep -q '"fn":"FltkChooserRefused"' "$work/trace4"; }
-wait_until refused4 || fail "the name with a line break was not refused"
+refuse_line_break "$kind"
 grep '"fn":"FltkChooserRefused"' "$work/trace4" | grep -q 'has a line break in it' ||
   fail "the refusal: $(grep '"fn":"FltkChooserRefused"' "$work/trace4")"
 [ "$(jq -r 'select(.fn == "FltkChooserRefused") | .chosen' "$work/trace4")" = "$broken" ] ||
   fail "the chooser gave \"$(jq -r 'select(.fn == "FltkChooserRefused") | .chosen' "$work/trace4")\", not the name with a line break"
-wait_until small_window || fail "no message over the chooser"
 pointer_over $((M_X + M_WIDTH / 2)) $((M_Y + M_HEIGHT / 2)) "$message"
 xdotool key Return
 wait_until chooser_back || fail "the chooser did not come back after the message"
@@ -206,4 +182,7 @@ wait_until returned 1 || fail "the chooser did not close"
 [ "$(chosen)" = "$work/films/case/UPPER.KFM" ] || fail "a film named in upper case: the chooser gave \"$(chosen)\""
 click 2
 finish
+# No run made GTK complain on standard error (as a widget destroyed twice
+# does: "Gtk-CRITICAL").
+! grep -E 'Gtk-(CRITICAL|WARNING)' "$work"/trace*.err >&2 || fail "GTK complained on standard error"
 echo "file chooser ($kind): all checks passed"

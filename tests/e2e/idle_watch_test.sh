@@ -43,6 +43,9 @@ case $kind in
   *) echo "usage: $0 x11|sway|kwin|mutter VISTRANE_IDLE VISTRANE [INPUT]" >&2; exit 2 ;;
 esac
 [ "$kind" = x11 ] || export SDL_VIDEODRIVER=wayland
+# The watcher serves org.freedesktop.ScreenSaver on these sessions: not
+# where a desktop named here would serve it.
+unset XDG_CURRENT_DESKTOP
 
 # The input device of the session, kept open for the whole run.
 input_pid=""

@@ -8,6 +8,11 @@
 #     runs on, and the pointer's place stays where the program saw it (a
 #     3-pixel move from its first position leaves it running, a 4-pixel
 #     one ends it);
+#   - the monitor under the pointer switched off (the second one, or the
+#     primary, at a place that the monitor left keeps or not) is no input,
+#     although the X server moves the pointer onto the monitor left: the
+#     program's cursor stays where it was, 3 pixels from there leave the
+#     saver running, 4 end it;
 #   - STORMS storms (6 unless given) of CHANGES changes each (12 unless
 #     given): the second monitor switched off and on, to the right or the
 #     left, the primary switched, the primary's size changed, with gaps of
@@ -20,7 +25,22 @@ storms=${2:-6}
 changes=${3:-12}
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start monitor-changes
-fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && grep -vE "\"ch\":\"(gdi|motion)\"" "$work/trace" | tail -n 30 >&2; exit 1; }
+# A failure tells how the saver ended, if it did, and what it read of the
+# pointer, the monitors and the focus on the way.
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+    local status=0
+    wait "$pid" || status=$?
+    echo "vistrane ended with status $status" >&2
+  fi
+  if [ -f "$work/trace" ]; then
+    grep -vE '"ch":"(gdi|motion)"' "$work/trace" | tail -n 30 >&2
+    echo "-- the pointer, the monitors, the focus and the end:" >&2
+    grep -E 'GetCursorPos|Pointer|CursorMoved|Monitors|ScreenMoved|Focus|WM_ACTIVATE"|WM_KEYDOWN|BUTTONDOWN|WM_CLOSE|XError|SDL_QUIT' "$work/trace" | tail -n 40 >&2
+  fi
+  exit 1
+}
 
 mkdir -p "$work/windows"
 export VISTRANE_WINDIR="$work/windows"
@@ -85,7 +105,35 @@ finish
 [ "$rc" = 0 ] || fail "exit status after a 4-pixel move: $rc"
 restore
 
-# 2. Storms of changes.
+# 2. The monitor under the pointer goes: pointer, monitor switched off, and
+# the way the 3 and 4 pixels go (towards the monitor left: the pointer
+# cannot leave it).
+rows=("1500 300 DUMMY1 -1 -1" "600 400 DUMMY0 1 1" "1200 700 DUMMY0 -1 -1")
+for row in "${rows[@]}"; do
+  read -r px py output sx sy <<<"$row"
+  start "$px" "$py"
+  read -r x0 y0 <<<"$(first_position)"
+  [ "$x0 $y0" = "$px $py" ] || fail "the first position at $px,$py: $x0,$y0"
+  xrandr --output "$output" --off
+  E2E_WAIT=5 wait_until covers_exact || {
+    running || fail "the saver ended when $output went with the pointer at $px,$py"
+    fail "after $output went: windows $(windows | tr '\n' ';') monitors $(monitors | tr '\n' ';')"
+  }
+  sleep 0.5
+  running || fail "the saver ended when $output went with the pointer at $px,$py (now $(xdotool getmouselocation))"
+  xdotool mousemove_relative -- "$((2 * sx))" "$sy"
+  wait_for "\"fn\":\"GetCursorPos\",\"t\":[0-9]*,\"x\":$((x0 + 2 * sx)),\"y\":$((y0 + sy))" ||
+    fail "after $output went, the 3-pixel move is not 3 pixels from the first position $x0,$y0"
+  sleep 0.3
+  running || fail "a 3-pixel move ended the saver after $output went"
+  xdotool mousemove_relative -- 0 "$sy"
+  finish
+  [ "$rc" = 0 ] || fail "exit status after a 4-pixel move once $output went: $rc"
+  restore
+  E2E_WAIT=5 wait_until eval '[ "$(monitors | wc -l)" = 2 ]' || fail "the monitors did not come back"
+done
+
+# 3. Storms of changes.
 start 600 400
 total=0
 for storm in $(seq 1 "$storms"); do

@@ -51,7 +51,12 @@ shot_pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
 # 1. Black with the sprite: what is not black fits the 96 × 64 sprite (and
 #    at most one step of 8 pixels more, should the shot catch a change).
 start
+# The ticks drawn just before the shot and while it was taken: the sprite
+# in it is one of theirs (the saver goes on ticking while the shot is
+# looked at, so the trace's newest ticks are later than the shot).
+ticks_before=$(grep -c '"fn":"Step"' "$work/trace")
 xwd -root -silent | convert xwd:- png:"$work/shot.png"
+ticks_after=$(grep -c '"fn":"Step"' "$work/trace")
 [ "$(shot_pixel 0 0)" = "000000" ] || fail "the top left corner: $(shot_pixel 0 0)"
 [ "$(shot_pixel 1023 767)" = "000000" ] || fail "the bottom right corner: $(shot_pixel 1023 767)"
 geometry=$(convert "$work/shot.png" -trim -format '%w %h %X %Y' info:)
@@ -60,8 +65,8 @@ read -r w h _ _ <<<"$geometry"
 colours=$(convert "$work/shot.png" -trim -unique-colors -format '%w' info:)
 [ "$colours" -ge 8 ] || fail "the sprite has $colours colours"
 [ ! -s "$work/stderr" ] || fail "with no film named, standard error says: $(cat "$work/stderr")"
-# The sprite is the frame of one of the last ticks the trace shows, at its
-# place (the shot may come just before a tick is presented, or after).
+# The sprite is the frame of one of the ticks around the shot, at its place
+# (the shot may come just before a tick is presented, or after).
 if [ -n "$kfm" ]; then
   "$kfm" export "$builtin_film" "$work/frames" --format png >/dev/null || fail "kfm export of the built-in film"
   read -r fw fh <<<"$(convert "$work/frames/frame-0000.png" -format '%w %h' info:)"
@@ -72,7 +77,7 @@ if [ -n "$kfm" ]; then
     differ=$(compare -metric AE "$work/sprite.png" "$frame_png" null: 2>&1 || true)
     tried="$tried; frame $frame at $x,$y: $differ pixels differ"
     [ "$differ" = 0 ] && matched="frame $frame at $x,$y" && break
-  done < <(grep '"fn":"Step"' "$work/trace" | tail -n 3 | tac |
+  done < <(grep '"fn":"Step"' "$work/trace" | head -n "$ticks_after" | tail -n $((ticks_after - ticks_before + 3)) | tac |
            sed -E 's/.*"frame":([0-9]+).*"pos":\[(-?[0-9]+),(-?[0-9]+)\].*/\1 \2 \3/')
   [ -n "$matched" ] || fail "the screenshot's sprite is none of the built-in film's last frames drawn${tried}"
 fi

@@ -73,6 +73,53 @@ TEST_F(MonitorsTest, TheCursorStaysOnTheMonitors)
     EXPECT_EQ(p.y, -100);
 }
 
+// The system's own moves of the pointer for a change of the monitors (the
+// monitor under it went, and it was put on the nearest one left) are no
+// movement: the program's cursor stays where it was, and real movements
+// and SetCursorPos go on from there, as often as it happens. Mouse
+// messages keep the desktop's positions.
+TEST_F(MonitorsTest, TheSystemsOwnMovesOfThePointerLeaveTheCursorInPlace)
+{
+    headless::SetOtherMonitors({{320, 0, 640, 200}});
+    MakePopup();
+    SetCursorPos(500, 100);
+    Pump();
+    auto cursor = [] {
+        POINT p{};
+        GetCursorPos(&p);
+        return std::pair<int, int>(p.x, p.y);
+    };
+    headless::SetOtherMonitors({});
+    backend::Get().WarpCursor(319, 100);
+    user::InputCursorMovedBySystem(-181, 0);
+    EXPECT_EQ(cursor(), std::make_pair(500, 100)) << "after the monitor went";
+    Log().clear();
+    headless::MouseMoveBy(0, -2, -1);
+    Pump();
+    EXPECT_EQ(cursor(), std::make_pair(498, 99)) << "after a real movement";
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().back().msg, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(Log().back().lParam, MAKELPARAM(317, 99)) << "the message's position is the desktop's";
+    // The nudge of a button press: set one pixel away, read back the same.
+    ASSERT_TRUE(SetCursorPos(499, 100));
+    EXPECT_EQ(cursor(), std::make_pair(499, 100)) << "after SetCursorPos";
+    int x = 0, y = 0;
+    backend::Get().CursorPos(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(318, 100)) << "where the pointer went";
+    // A second move adds to the first; one that brings the pointer back
+    // (the monitor came back) undoes it.
+    backend::Get().WarpCursor(0, 100);
+    user::InputCursorMovedBySystem(-318, 0);
+    EXPECT_EQ(cursor(), std::make_pair(499, 100)) << "after a second move";
+    headless::SetOtherMonitors({{320, 0, 640, 200}});
+    backend::Get().WarpCursor(499, 100);
+    user::InputCursorMovedBySystem(499, 0);
+    EXPECT_EQ(cursor(), std::make_pair(499, 100)) << "after a move back";
+    ASSERT_TRUE(SetCursorPos(10, 10));
+    backend::Get().CursorPos(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(10, 10)) << "with the moves undone, no offset is left";
+}
+
 // Over a monitor beside the screen, the program's full-screen window gets
 // the mouse as though it had captured it: the client coordinates lie
 // outside it, in 16 bits each; over the screen, nothing changes.

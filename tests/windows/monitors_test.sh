@@ -4,9 +4,13 @@
 # 1280,0; wine takes its monitors from RandR): the sprite plays on the
 # primary, the other monitor is black while the saver runs and shows the
 # desktop again when it ends; a key, a button or a movement of 4 pixels
-# (not 3) over the other monitor ends it; the covers follow the layout as
-# the system's display settings change it (a monitor removed, added at
-# another place, added back), and a change of layout does not end it.
+# (not 3) over the other monitor ends it, and so does a sudden long step
+# of the cursor; the covers follow the layout as the system's display
+# settings change it (a monitor removed, added at another place, added
+# back), and a change of layout does not end it, nor do the system's moves
+# of the cursor that come with it (the monitor under the cursor removed or
+# moved; the primary's cursor moved for a moment by wine): 3 pixels from
+# where the cursor was do not end it then, 4 do.
 #   run_xorg_dummy.sh monitors_test.sh BUILD_DIR VISTRANE_SCR WIN_PROBE
 # A wine prefix of its own (BUILD_DIR/wineprefix-xorg), with a wineserver
 # on this display, apart from the other tests' session on Xvfb.
@@ -21,7 +25,7 @@ rm -rf "$(settings_dir)"  # the built-in film
 layout=$(probe monitors | tr '\n' ' ')
 check '[ "$layout" = "0 0 1280 800 1280 0 1024 768 " ]' "wine sees the monitors as $layout"
 
-export VISTRANE_TRACE=window
+export VISTRANE_TRACE=window,cursor
 export VISTRANE_TRACE_FILE=$(windows_path "$work/trace")
 
 shot() { xwd -root -silent | convert xwd:- "$work/shot.png"; }
@@ -59,6 +63,15 @@ ended 20 || fail "a movement of 4 pixels over the second monitor did not end the
 check '[ "$rc" = 0 ]' "the saver's status after a movement: $rc"
 check '[ "$(pixel 1500 300)" = "$desktop" ]' "the second monitor does not show the desktop after the end"
 check '[ "$(covers)" = 0 ]' "$(covers) covers left after the end"
+
+# A sudden long step of the cursor (from the second monitor to the
+# primary) with the layout as it was is a movement: it waits to see
+# whether the layout changes, and then ends the saver.
+start_at 1500 300
+xdotool mousemove 600 400
+ended 20 || fail "a long step of the cursor did not end the saver"
+check '[ "$rc" = 0 ]' "the saver's status after a long step: $rc"
+check 'tr -d "\r" <"$work/trace" | grep -q "\"fn\":\"CursorStepWaited\""' "the long step did not wait for a change of the layout"
 
 # A key and a button with the pointer over the second monitor.
 start_at 1500 300
@@ -106,4 +119,49 @@ xdotool key a
 ended 20 || fail "a key did not end the saver after the changes"
 check '[ "$rc" = 0 ]' "the saver's status after the changes: $rc"
 check '[ "$(covers)" = 0 ]' "$(covers) covers left after the end"
-echo "monitors: the second monitor black while the saver runs, ended there by a key, a button and 4 pixels (not 3); covers followed a monitor removed, added below, added back"
+# The system's moves of the cursor for a change of the layout: the cursor
+# at X, Y, the change (win_probe display), the layout then and the covers
+# left. The cursor ends on the primary's right edge, so the 3 and 4 pixels
+# go left and up.
+trace_text() { tr -d '\r' <"$work/trace"; }
+first_position() { trace_text | grep -m 1 '"fn":"GetCursorPos"' | sed -E 's/.*"x":(-?[0-9]+),"y":(-?[0-9]+).*/\1 \2/'; }
+# How many of the positions read so far lie 4 pixels or more from X, Y.
+far_reads() {
+  trace_text | sed -nE 's/.*"fn":"GetCursorPos".*"x":(-?[0-9]+),"y":(-?[0-9]+).*/\1 \2/p' |
+    awk -v x="$1" -v y="$2" '{ d = ($1 > x ? $1 - x : x - $1) + ($2 > y ? $2 - y : y - $2); if (d >= 4) n++ } END { print n + 0 }'
+}
+read_at() {
+  for _ in $(seq 1 100); do
+    trace_text | grep -q "\"fn\":\"GetCursorPos\",\"t\":[0-9]*,\"x\":$1,\"y\":$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+rows=(
+  "1500 300|2 0 0 0 0|0 0 1280 800 |0"                       # the monitor under the cursor removed
+  "1500 300|2 0 800 1024 768|0 0 1280 800 0 800 1024 768 |1"  # the monitor under the cursor moved below
+  "600 400|2 0 800 1024 768|0 0 1280 800 0 800 1024 768 |1"   # the other one moved, the cursor on the primary
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r at what after left <<<"$row"
+  read -r x y <<<"$at"
+  start_at "$x" "$y"
+  read -r x0 y0 <<<"$(first_position)"
+  check '[ "$x0 $y0" = "$x $y" ]' "the first position at $x,$y: $x0,$y0"
+  # shellcheck disable=SC2086
+  change $what
+  wait_layout "$after"
+  wait_covers "$left"
+  check 'running 1' "the change $what ended the saver with the cursor at $x,$y"
+  check '[ "$(far_reads "$x0" "$y0")" = 0 ]' "after the change $what the saver read the cursor 4 pixels or more from $x0,$y0: $(trace_text | grep GetCursorPos | tail -n 3)"
+  xdotool mousemove_relative -- -2 -1
+  read_at "$((x0 - 2))" "$((y0 - 1))" || fail "after the change $what, the 3-pixel move is not 3 pixels from $x0,$y0: $(trace_text | grep GetCursorPos | tail -n 1)"
+  check 'running 1' "a 3-pixel move after the change $what ended the saver"
+  xdotool mousemove_relative -- 0 -1
+  ended 20 || fail "a 4-pixel move after the change $what did not end the saver"
+  check '[ "$rc" = 0 ]' "the saver's status after the change $what: $rc"
+  [ "$left" = 0 ] || change 2 0 0 0 0
+  change 2 1280 0 1024 768
+  wait_layout "0 0 1280 800 1280 0 1024 768 "
+done
+echo "monitors: the second monitor black while the saver runs, ended there by a key, a button, 4 pixels (not 3) and a long step; covers followed a monitor removed, added below, added back; the cursor moved by the system for a change of the layout, no end, and 3 pixels (not 4) from where it was after it"

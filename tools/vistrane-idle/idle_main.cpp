@@ -37,7 +37,10 @@ int main(int argc, char** argv)
     }
 
     std::string busWhy;
-    sd_bus* session = OpenSessionBus(&busWhy);
+    // Declared before everything that keeps slots on it, so that it goes
+    // last.
+    BusPtr sessionBus(OpenSessionBus(&busWhy));
+    sd_bus* session = sessionBus.get();
     std::string other = OtherScreenSaverDaemon(session);
     if (!other.empty()) {
         std::fprintf(stderr, "vistrane-idle: %s runs this session's screen saver; not watching\n", other.c_str());
@@ -61,17 +64,28 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // On a desktop whose workspace serves org.freedesktop.ScreenSaver
+    // itself, the name is left to it even before it has taken it (the
+    // workspace would not queue for it), and its inhibitions are read
+    // where it keeps them.
+    std::string desktopName = DesktopServingScreenSaver();
     bool ownedElsewhere = false;
-    std::unique_ptr<ScreenSaverService> service = ScreenSaverService::Serve(session, &ownedElsewhere);
-    sd_bus* system = OpenSystemBus();
+    std::unique_ptr<ScreenSaverService> service;
+    if (desktopName.empty()) service = ScreenSaverService::Serve(session, &ownedElsewhere);
+    BusPtr systemBus(OpenSystemBus());
+    sd_bus* system = systemBus.get();
     DesktopInhibitors desktop(session, system);
     std::fprintf(stderr, "vistrane-idle: watching %s, %d s\n", source->Name(), options.timeout);
+    if (!desktopName.empty())
+        std::fprintf(stderr, "vistrane-idle: org.freedesktop.ScreenSaver is left to %s; its inhibitions are read there\n",
+                     desktopName.c_str());
+    else if (ownedElsewhere)
+        std::fprintf(stderr,
+                     "vistrane-idle: org.freedesktop.ScreenSaver belongs to another program; the desktop's "
+                     "inhibitions are read instead\n");
+    else if (service)
+        std::fprintf(stderr, "vistrane-idle: serving org.freedesktop.ScreenSaver\n");
 
-    Watcher watcher(options, *source, session, service.get(), desktop);
-    int status = watcher.Run();
-    service.reset();
-    source.reset();
-    if (session) sd_bus_flush_close_unref(session);
-    if (system) sd_bus_flush_close_unref(system);
-    return status;
+    Watcher watcher(options, *source, session, system, service.get(), desktop);
+    return watcher.Run();
 }

@@ -25,7 +25,8 @@ public:
     // server ended).
     virtual bool Dispatch(bool readable) = 0;
     // Why the desktop itself holds the screen saver back (X11: xset s off),
-    // or empty.
+    // or empty. Nothing says when that changes: while it holds, the watcher
+    // asks again every few seconds.
     virtual std::string Inhibited() { return {}; }
 
     // Called on each change: true when the user has been idle for the

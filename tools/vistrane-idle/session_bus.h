@@ -11,9 +11,16 @@
 
 #include <systemd/sd-bus.h>
 
+#include <memory>
 #include <string>
 
 namespace idle {
+
+// A connection, flushed, closed and let go at the end of its owner.
+struct BusClose {
+    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+};
+using BusPtr = std::unique_ptr<sd_bus, BusClose>;
 
 // The session bus, or null (why in *why).
 sd_bus* OpenSessionBus(std::string* why);

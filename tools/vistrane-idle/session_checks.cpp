@@ -40,7 +40,25 @@ std::string SessionKey()
     return "none";
 }
 
+// The desktops whose workspace serves org.freedesktop.ScreenSaver: Plasma
+// (ksmserver's screen locker, which passes inhibitions on to PowerDevil's
+// policy agent) and GNOME (gnome-settings-daemon's screen-saver proxy,
+// which passes them on to the session manager).
+constexpr const char* kDesktopsServingScreenSaver[] = {"KDE", "GNOME"};
+
 }  // namespace
+
+std::string DesktopServingScreenSaver()
+{
+    // A list such as "ubuntu:GNOME" or "KDE".
+    const char* list = std::getenv("XDG_CURRENT_DESKTOP");
+    if (!list) return {};
+    std::string desktops = std::string(":") + list + ":";
+    for (const char* desktop : kDesktopsServingScreenSaver)
+        if (desktops.find(std::string(":") + desktop + ":") != std::string::npos)
+            return std::string("the ") + desktop + " desktop (XDG_CURRENT_DESKTOP=" + list + ")";
+    return {};
+}
 
 std::string OtherScreenSaverDaemon(sd_bus* session)
 {

@@ -15,9 +15,12 @@ namespace idle {
 
 namespace {
 
-// While something holds the saver back, it is asked again this often:
-// the desktop's inhibitors send no word when they go (ours do).
+// While something that sends no word when it goes holds the saver back
+// (X11's xset s off and XScreenSaverSuspend, or a desktop inhibitor whose
+// signal could not be watched), it is asked again this often. Everything
+// else says when it lets go, and is asked again then.
 constexpr int64_t kRecheckMs = 2000;
+constexpr int64_t kNever = INT64_MAX;
 
 int64_t NowMs()
 {
@@ -42,9 +45,9 @@ bool Watcher::BlockSignals()
     return sigprocmask(SIG_BLOCK, &set, nullptr) == 0;
 }
 
-Watcher::Watcher(const Options& options, IdleSource& source, sd_bus* session, ScreenSaverService* service,
-                 const DesktopInhibitors& desktop)
-    : options_(options), source_(source), session_(session), service_(service), desktop_(desktop)
+Watcher::Watcher(const Options& options, IdleSource& source, sd_bus* session, sd_bus* system,
+                 ScreenSaverService* service, DesktopInhibitors& desktop)
+    : options_(options), source_(source), session_(session), system_(system), service_(service), desktop_(desktop)
 {
     source_.onChange = [this](bool idle) {
         idle_ = idle;
@@ -53,6 +56,9 @@ Watcher::Watcher(const Options& options, IdleSource& source, sd_bus* session, Sc
             held_ = false;
             recheckAt_ = -1;
         }
+    };
+    desktop_.onChanged = [this] {
+        if (held_) recheckAt_ = 0;
     };
     if (service_) {
         service_->onReleased = [this] {
@@ -67,15 +73,15 @@ Watcher::Watcher(const Options& options, IdleSource& source, sd_bus* session, Sc
     }
 }
 
-std::string Watcher::HeldBy()
+Hold Watcher::HeldBy()
 {
     std::string why = source_.Inhibited();
-    if (why.empty() && service_) {
+    if (!why.empty()) return {why, false};
+    if (service_) {
         why = service_->Inhibited();
-        if (!why.empty()) why = "an inhibition through org.freedesktop.ScreenSaver (" + why + ")";
+        if (!why.empty()) return {"an inhibition through org.freedesktop.ScreenSaver (" + why + ")", true};
     }
-    if (why.empty()) why = desktop_.Inhibited();
-    return why;
+    return desktop_.Inhibited();
 }
 
 Watcher::Outcome Watcher::Decide(int64_t now)
@@ -89,11 +95,12 @@ Watcher::Outcome Watcher::Decide(int64_t now)
         return Outcome::Continue;
     }
     if (recheckAt_ > now) return Outcome::Continue;
-    std::string why = HeldBy();
-    if (!why.empty()) {
-        if (!held_) std::fprintf(stderr, "vistrane-idle: holding back: %s\n", why.c_str());
+    Hold hold = HeldBy();
+    if (!hold.why.empty()) {
+        if (!held_ || hold.why != heldWhy_) std::fprintf(stderr, "vistrane-idle: holding back: %s\n", hold.why.c_str());
         held_ = true;
-        recheckAt_ = now + kRecheckMs;
+        heldWhy_ = hold.why;
+        recheckAt_ = hold.notifies ? kNever : now + kRecheckMs;
         return Outcome::Continue;
     }
     if (held_) std::fprintf(stderr, "vistrane-idle: nothing holds back any more\n");
@@ -128,15 +135,25 @@ int Watcher::PollTimeout(int64_t now, int sourceMs) const
         if (ms < 0) return;
         if (timeout < 0 || ms < timeout) timeout = ms;
     };
-    if (pending_ && !saver_.Running() && recheckAt_ >= 0) sooner(recheckAt_ > now ? recheckAt_ - now : 0);
-    if (session_) {
+    if (pending_ && !saver_.Running() && recheckAt_ >= 0 && recheckAt_ != kNever)
+        sooner(recheckAt_ > now ? recheckAt_ - now : 0);
+    for (sd_bus* bus : {session_, system_}) {
         uint64_t at = 0;
-        if (sd_bus_get_timeout(session_, &at) >= 0 && at != UINT64_MAX) {
-            int64_t atMs = static_cast<int64_t>(at / 1000);
+        if (bus && sd_bus_get_timeout(bus, &at) >= 0 && at != UINT64_MAX) {
+            // Rounded up: a wake-up just before the bus's time would come
+            // back at once with nothing to do.
+            int64_t atMs = static_cast<int64_t>((at + 999) / 1000);
             sooner(atMs > now ? atMs - now : 0);
         }
     }
     return timeout > INT_MAX ? INT_MAX : static_cast<int>(timeout);
+}
+
+bool Watcher::BusGone(sd_bus* bus)
+{
+    if (!bus || ProcessBus(bus)) return false;
+    desktop_.Forget(bus);
+    return true;
 }
 
 int Watcher::Run()
@@ -155,14 +172,17 @@ int Watcher::Run()
             status = outcome == Outcome::Fail ? 1 : 0;
             break;
         }
-        if (session_) sd_bus_flush(session_);
+        for (sd_bus* bus : {session_, system_})
+            if (bus) sd_bus_flush(bus);
         int sourceMs = source_.Prepare();
-        pollfd fds[3] = {{signals, POLLIN, 0}, {source_.Fd(), POLLIN, 0}, {-1, 0, 0}};
-        if (session_) {
-            fds[2].fd = sd_bus_get_fd(session_);
-            fds[2].events = static_cast<short>(sd_bus_get_events(session_));
-        }
-        int ready = poll(fds, 3, PollTimeout(now, sourceMs));
+        pollfd fds[4] = {{signals, POLLIN, 0}, {source_.Fd(), POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
+        sd_bus* buses[2] = {session_, system_};
+        for (int i = 0; i < 2; ++i)
+            if (buses[i]) {
+                fds[2 + i].fd = sd_bus_get_fd(buses[i]);
+                fds[2 + i].events = static_cast<short>(sd_bus_get_events(buses[i]));
+            }
+        int ready = poll(fds, 4, PollTimeout(now, sourceMs));
         if (ready < 0 && errno != EINTR) {
             std::perror("vistrane-idle: poll");
             status = 1;
@@ -170,13 +190,17 @@ int Watcher::Run()
         }
         bool sourceOk = source_.Dispatch(ready > 0 && (fds[1].revents & POLLIN));
         if (ready > 0 && (fds[1].revents & (POLLHUP | POLLERR))) sourceOk = false;
-        if (session_ && !ProcessBus(session_)) {
+        if (BusGone(session_)) {
             // Without the bus a source on it is gone; any other goes on
             // without the bus's services.
             if (source_.Fd() < 0) sourceOk = false;
             std::fprintf(stderr, "vistrane-idle: the session bus is gone\n");
             session_ = nullptr;
             service_ = nullptr;
+        }
+        if (BusGone(system_)) {
+            std::fprintf(stderr, "vistrane-idle: the system bus is gone; logind's inhibitors are not asked any more\n");
+            system_ = nullptr;
         }
         if (!sourceOk) {
             std::fprintf(stderr, "vistrane-idle: %s is gone; ending\n", source_.Name());

@@ -4,6 +4,7 @@
 #include "platform/backend/fltk/fltk_backend.h"
 #include "platform/trace/trace.h"
 #include "platform/user/dialog_input.h"
+#include "platform/user/input.h"
 #include "platform/user/user.h"
 
 #include <FL/Fl.H>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fltk {
@@ -103,6 +105,49 @@ void SetDefaultIcon()
     Fl_Window::default_icon(&image);  // FLTK keeps a copy
 }
 
+// A window takes the program's class in both parts of WM_CLASS (FLTK
+// writes the class part capitalised).
+void Identify(Fl_Window* window)
+{
+    std::string cls = backend::ProgramClass();
+    XClassHint hint{cls.data(), cls.data()};
+    XSetClassHint(fl_display, fl_xid(window), &hint);
+}
+
+// Every FLTK window, the dialogs and FLTK's own (its chooser, its alerts),
+// takes the program's class as it appears: this check runs before each of
+// FLTK's waits, the first one after the window shows included, before
+// FLTK flushes what it drew. A window shown again has a new X window,
+// which is named again.
+void IdentifyShown(void*)
+{
+    using Named = std::pair<const Fl_Window*, Window>;
+    static std::vector<Named> named;
+    std::vector<Named> now;
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+        Named one{w, fl_xid(w)};
+        if (!one.second) continue;
+        if (std::find(named.begin(), named.end(), one) == named.end()) Identify(w);
+        now.push_back(one);
+    }
+    named = std::move(now);
+}
+
+// A signal: the layer's loop ends the run at its next turn, as WM_CLOSE
+// to the dialog. A window of FLTK's own that is modal over the dialog (an
+// alert, FLTK's chooser) would keep that turn from coming: it is closed as
+// its close button closes it. The chooser's own loops look at the signal
+// themselves (user::SignalPending).
+void OnSignal(FL_SOCKET, void*)
+{
+    user::DrainSignalPipe();
+    if (!user::SignalPending()) return;
+    Fl_Window* modal = Fl::modal();
+    bool foreign = modal && !dynamic_cast<DialogWindow*>(modal);
+    VTRACE(trace::Dialog, "FltkSignal").Bool("closes", foreign);
+    if (foreign) modal->do_callback();
+}
+
 // Where a dialog opens: centred on the work area of the monitor that has
 // the pointer (a dialog larger than it from its top left).
 void Centre(Fl_Window* window)
@@ -125,14 +170,6 @@ bool OwnChooserForced()
     return v && std::strcmp(v, "fltk") == 0;
 }
 
-void Identify(Fl_Window* window)
-{
-    if (!window || !fl_xid(window)) return;
-    std::string cls = backend::ProgramClass();
-    XClassHint hint{cls.data(), cls.data()};
-    XSetClassHint(fl_display, fl_xid(window), &hint);
-}
-
 // FLTK would end the process in its own words when it cannot open its
 // display; opening it here first ends it in the layer's.
 bool OpenDisplay()
@@ -146,6 +183,8 @@ bool OpenDisplay()
             static const std::string cls = backend::ProgramClass();
             Fl_Window::default_xclass(cls.c_str());
             SetDefaultIcon();
+            Fl::add_check(IdentifyShown);
+            if (user::SignalFd() >= 0) Fl::add_fd(user::SignalFd(), FL_READ, OnSignal);
         } else {
             // The dialogs are X windows: without an X server there is no
             // configuring at all.
@@ -203,7 +242,6 @@ bool FltkDialogs::ShowDialog(const backend::DialogView& view)
     window->set_modal();
     Centre(window);
     window->show();
-    Identify(window);
     window->wait_for_expose();
     if (view.focus >= 0 && static_cast<size_t>(view.focus) < shown->items.size()) {
         if (Fl_Widget* w = shown->items[static_cast<size_t>(view.focus)]->widget) Fl::focus(w);

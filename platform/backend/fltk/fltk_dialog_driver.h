@@ -13,7 +13,6 @@
 #include <vector>
 
 class Fl_Widget;
-class Fl_Window;
 class Fl_Double_Window;
 class Fl_RGB_Image;
 
@@ -71,11 +70,9 @@ private:
 
 // The X display, opened on first use; false when there is none (no
 // dialog can then be shown). Every FLTK window then takes the program's
-// icon and class.
+// icon and class, and a signal closes the windows of FLTK's own that are
+// modal over the dialog.
 bool OpenDisplay();
-// A window just shown takes the program's class in both parts of WM_CLASS
-// (FLTK writes the class part capitalised).
-void Identify(Fl_Window* window);
 
 // fltk_widgets.cpp: the widget for a control (NULL for one that shows
 // nothing), made inside the current group, and bringing it up to date.

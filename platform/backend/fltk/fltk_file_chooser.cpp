@@ -8,11 +8,14 @@
 // its location field; FLTK's in its CREATE mode, without its new-folder
 // button). A choice that the layer refuses (request.accept) is said in a
 // message over the chooser, and the chooser goes on with the same folder
-// and name.
+// and name. A signal (SIGTERM and the like) ends either chooser, and the
+// message, as a cancel does: the dialog behind then closes as the signal
+// asks.
 #include "platform/backend/fltk/fltk_backend.h"
 #include "platform/backend/fltk/fltk_dialog_driver.h"
 #include "platform/backend/fltk/gtk_file_chooser.h"
 #include "platform/trace/trace.h"
+#include "platform/user/input.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -93,13 +96,11 @@ Fl_File_Input* FindNameField(Fl_Group* group)
 
 // Fl_File_Chooser shows the whole path in its name field, all of it
 // selected; the file's name alone is selected instead, so that a name typed
-// there replaces it in the same folder. Its window takes the program's
-// class.
+// there replaces it in the same folder.
 void SelectFileName(const std::string& title)
 {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
         if (!w->label() || title != w->label()) continue;
-        Identify(w);
         Fl_File_Input* field = FindNameField(w);
         if (!field || !field->value()) continue;
         const char* text = field->value();
@@ -136,7 +137,14 @@ bool ChooseWithFltk(const backend::FileChooserRequest& request, const std::strin
     chooser.show();
     SelectFileName(title);
     for (;;) {
-        while (chooser.shown()) Fl::wait();
+        // A signal closes FLTK's modal windows (OpenDisplay); the chooser
+        // may not be the one that is modal.
+        while (chooser.shown() && !user::SignalPending()) Fl::wait();
+        if (user::SignalPending()) {
+            chooser.hide();
+            VTRACE(trace::Dialog, "FltkChooser").Str("warn", "ended by a signal");
+            return false;
+        }
         const char* chosen = chooser.count() > 0 ? chooser.value() : nullptr;
         VTRACE(trace::Dialog, "FltkChooser").Str("path", chosen);
         if (!chosen || !*chosen) return false;
@@ -147,6 +155,9 @@ bool ChooseWithFltk(const backend::FileChooserRequest& request, const std::strin
         chooser.value(answer.c_str());
         chooser.show();
         SelectFileName(title);
+        // The signal's wake-up may have been taken already: FLTK's alert
+        // would then wait for the user.
+        if (user::SignalPending()) continue;
         fl_message_title(title.c_str());
         fl_alert("%s", problem.c_str());
     }

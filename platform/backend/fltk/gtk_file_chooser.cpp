@@ -9,11 +9,19 @@
 // any typing, does). A choice that the layer refuses is said in a message
 // over the chooser, which stays open.
 //
+// Both windows run in loops of our own, which turn GTK's events and FLTK's
+// in turn (so the dialog behind goes on drawing itself) and end as a
+// cancel does on a signal (user::SignalPending; FLTK's wait wakes on it).
+// Neither is run by gtk_dialog_run, and neither is destroyed by GTK:
+// Escape and the close button become a response, and the window stays
+// for us to destroy once.
+//
 // The few GTK and GLib functions used are declared here by their C
 // signatures, and looked up by name; the numbers are GTK 2's.
 #include "platform/backend/fltk/gtk_file_chooser.h"
 #include "platform/backend/fltk/fltk_dialog_driver.h"
 #include "platform/trace/trace.h"
+#include "platform/user/input.h"
 
 #include <FL/Fl.H>
 
@@ -56,7 +64,6 @@ struct Gtk {
     void (*file_chooser_add_filter)(Widget*, void*);
     void (*file_chooser_set_filter)(Widget*, void*);
     void (*dialog_set_default_response)(Widget*, int);
-    int (*dialog_run)(Widget*);
     Widget* (*message_dialog_new)(Widget*, int, int, int, const char*, ...);
     void (*window_set_title)(Widget*, const char*);
     void (*window_present)(Widget*);
@@ -117,7 +124,6 @@ const Gtk* LoadGtk()
                Look(lib, "gtk_file_chooser_add_filter", gtk.file_chooser_add_filter) &&
                Look(lib, "gtk_file_chooser_set_filter", gtk.file_chooser_set_filter) &&
                Look(lib, "gtk_dialog_set_default_response", gtk.dialog_set_default_response) &&
-               Look(lib, "gtk_dialog_run", gtk.dialog_run) &&
                Look(lib, "gtk_message_dialog_new", gtk.message_dialog_new) &&
                Look(lib, "gtk_window_set_title", gtk.window_set_title) &&
                Look(lib, "gtk_window_present", gtk.window_present) &&
@@ -151,6 +157,18 @@ void Flush(const Gtk& gtk)
 
 void OnResponse(Widget*, int response, void* data) { *static_cast<int*>(data) = response; }
 
+// GtkDialog answers a delete event (the close button, or Escape, which
+// makes one) with a response and then lets GTK destroy the window; kept
+// alive here, it is destroyed once, by its owner.
+int KeepOnDelete(Widget*, void*, void*) { return 1; }
+
+// A dialog's responses go to *response, and GTK does not destroy it.
+void Watch(const Gtk& gtk, Widget* dialog, int* response)
+{
+    gtk.signal_connect_data(dialog, "response", reinterpret_cast<void (*)()>(&OnResponse), response, nullptr, 0);
+    gtk.signal_connect_data(dialog, "delete-event", reinterpret_cast<void (*)()>(&KeepOnDelete), nullptr, nullptr, 0);
+}
+
 // GTK's patterns match case as it stands; a film is a film whatever the
 // case of its name ("UPPER.KFM", as FLTK's chooser and Windows' list it):
 // each letter becomes a bracket of both cases ("*.kfm": "*.[kK][fF][mM]").
@@ -176,15 +194,22 @@ std::string EitherCase(const std::string& pattern)
     return out;
 }
 
-// The next response of the shown chooser, while FLTK's windows go on
-// drawing themselves (the dialog behind it is inactive meanwhile).
-int NextResponse(const Gtk& gtk, Widget* chooser, int& response)
+// The next response of a shown dialog (Watch), while FLTK's windows go on
+// drawing themselves (the dialog behind it is inactive meanwhile); Cancel
+// when a signal comes.
+int NextResponse(const Gtk& gtk, Widget* dialog, int& response)
 {
     response = kResponseNone;
-    gtk.window_present(chooser);
+    gtk.window_present(dialog);
     while (response == kResponseNone) {
-        if (gtk.events_pending()) gtk.main_iteration_do(0);
-        else Fl::wait(kTurnSeconds);
+        if (user::SignalPending()) {
+            VTRACE(trace::Dialog, "GtkChooser").Str("warn", "ended by a signal");
+            response = kResponseCancel;
+        } else if (gtk.events_pending()) {
+            gtk.main_iteration_do(0);
+        } else {
+            Fl::wait(kTurnSeconds);
+        }
     }
     return response;
 }
@@ -195,7 +220,10 @@ void SayProblem(const Gtk& gtk, Widget* chooser, const std::string& title, const
                                              problem.c_str());
     if (!message) return;
     gtk.window_set_title(message, title.c_str());
-    gtk.dialog_run(message);
+    int response = kResponseNone;
+    Watch(gtk, message, &response);
+    gtk.widget_show(message);
+    NextResponse(gtk, message, response);
     gtk.widget_destroy(message);
     Flush(gtk);
 }
@@ -214,7 +242,7 @@ bool ChooseWithGtk(const backend::FileChooserRequest& request, const std::string
     if (!chooser) return false;
     gtk->dialog_set_default_response(chooser, kResponseAccept);
     int response = kResponseNone;
-    gtk->signal_connect_data(chooser, "response", reinterpret_cast<void (*)()>(&OnResponse), &response, nullptr, 0);
+    Watch(*gtk, chooser, &response);
     for (size_t i = 0; i < request.filters.size(); i++) {
         void* filter = gtk->file_filter_new();
         gtk->file_filter_set_name(filter, request.filters[i].name.c_str());

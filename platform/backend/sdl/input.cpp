@@ -34,13 +34,24 @@ void Input::ToProgram(int x, int y)
 // motion, a button, a crossing), a warp or a new layout: our windows cover
 // every monitor, so the pointer moves nowhere without telling them, and
 // each message's stamp of the position then costs no round trip to the
-// server. Elsewhere the last position seen in the motion events of our
-// windows or set by a warp: on Wayland there is no global pointer.
+// server. A reading that comes with news of the monitors not yet followed
+// (RandR's events, queued on the same connection before the reply) is
+// none: the server may have moved the pointer for that change, which
+// LayoutChanged tells apart once the news are followed; until then the
+// position is the one before. Elsewhere the last position seen in the
+// motion events of our windows or set by a warp: on Wayland there is no
+// global pointer.
 void Input::Position(int& x, int& y)
 {
     int gx = 0, gy = 0;
-    if (m_fullScreen && m_stale && m_desktop.Pointer(gx, gy)) ToProgram(gx - m_layout.x, gy - m_layout.y);
-    m_stale = false;
+    if (m_fullScreen && m_stale && m_desktop.Pointer(gx, gy)) {
+        if (!m_desktop.EventsWaiting()) {
+            ToProgram(gx - m_layout.x, gy - m_layout.y);
+            m_stale = false;
+        }
+    } else {
+        m_stale = false;
+    }
     x = m_lastX;
     y = m_lastY;
 }
@@ -57,21 +68,38 @@ void Input::Warp(int x, int y)
     m_anchor = 0;
 }
 
-// The X server leaves the pointer where it was on the desktop when the
-// monitors move (a monitor added to the left of the program's moves that one
-// to the right) and the program's screen may be another monitor now: either
-// way the pointer would seem to move by the change without any input.
-void Input::KeepAt(int x, int y)
+// Across a change of the monitors the pointer moves by the X server's
+// doing alone: it stays where it was on the desktop while a monitor is
+// there (a monitor added to the left of the program's moves that one to
+// the right, so the same place is now on another monitor, and the
+// program's screen may be another monitor now), and when the monitor under
+// it goes the server puts it on the nearest point of one that is left.
+// Either way the pointer would seem to move without any input, so the
+// difference between the last reading before the news and the first after
+// them is no movement: the pointer goes back to (x, y) of the program's
+// screen when that lies on a monitor still (on the same spot of the same
+// monitor, as the user left it), and otherwise stays where the server put
+// it while the program's cursor keeps its place (an offset in the layer:
+// user::InputCursorMovedBySystem). A real movement in the same batch as the
+// news is lost with it; the next one counts. A reading that comes with
+// further news is none: the next batch follows them and comes back here.
+void Input::LayoutChanged(int x, int y)
 {
     m_stale = true;
     int gx = 0, gy = 0;
-    if (!m_fullScreen || !m_x11 || !m_desktop.Pointer(gx, gy)) return;
+    if (!m_fullScreen || !m_x11 || !m_desktop.Pointer(gx, gy) || m_desktop.EventsWaiting()) return;
     int sx = m_layout.scale.ToSdl(x), sy = m_layout.scale.ToSdl(y);
     if (gx == sx + m_layout.x && gy == sy + m_layout.y) return;
     auto on = [&](const backend::Rect& r) { return sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom; };
-    if (!on({0, 0, m_layout.sdlW, m_layout.sdlH}) && std::none_of(m_layout.others.begin(), m_layout.others.end(), on)) return;
-    VTRACE(trace::Cursor, "KeepPointer").Int("x", x).Int("y", y).Int("fromX", gx).Int("fromY", gy);
-    Warp(x, y);
+    if (on({0, 0, m_layout.sdlW, m_layout.sdlH}) || std::any_of(m_layout.others.begin(), m_layout.others.end(), on)) {
+        VTRACE(trace::Cursor, "KeepPointer").Int("x", x).Int("y", y).Int("fromX", gx).Int("fromY", gy);
+        Warp(x, y);
+        return;
+    }
+    ToProgram(gx - m_layout.x, gy - m_layout.y);
+    m_stale = false;
+    VTRACE(trace::Cursor, "PointerMovedByLayout").Int("x", x).Int("y", y).Int("toX", m_lastX).Int("toY", m_lastY);
+    user::InputCursorMovedBySystem(m_lastX - x, m_lastY - y);
 }
 
 // Without the X server's pointer (Wayland) positions come in the events of

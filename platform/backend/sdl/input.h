@@ -40,10 +40,11 @@ public:
         x = m_lastX;
         y = m_lastY;
     }
-    // X11, full screen: the program's screen now lies elsewhere on the
-    // desktop. The pointer goes back to (x, y) of the program's screen,
-    // where the program last saw it, when that lies on a monitor.
-    void KeepAt(int x, int y);
+    // X11, full screen: news of the monitors were followed (the layout is
+    // the new one). The program last saw the pointer at (x, y) of its
+    // screen; the X server's own moves of it for the change are no input
+    // (see input.cpp).
+    void LayoutChanged(int x, int y);
     // A window event of one of ours (before any other handling): the pointer
     // may have come or gone, the keyboard come.
     void WindowEvent(const SDL_WindowEvent& e);

@@ -194,11 +194,13 @@ bool MonitorWindows::TakeWindowEvent(const SDL_WindowEvent& e)
 // The system reports a change in several events (the screen, each output
 // and controller); the layout read after the first is already the new one,
 // and the rest find it unchanged.
-bool MonitorWindows::Check(Layout& layout, bool shown, const WindowLook& look, int64_t now)
+bool MonitorWindows::Check(Layout& layout, bool shown, const WindowLook& look, int64_t now, bool* systemNews)
 {
     bool news = m_check;
     m_check = false;
-    if (m_desktop) news = m_desktop->TakeEvents() || news;
+    bool randr = m_desktop && m_desktop->TakeEvents();
+    if (systemNews) *systemNews = randr;
+    news = randr || news;
     if (m_video.x11 && m_desktop && m_desktop->IsOpen()) return news && FollowRandR(layout, shown, look);
     news = m_outputs.TakeEvents() || news;
     bool waiting = m_sdlCatchesUpBy != 0;

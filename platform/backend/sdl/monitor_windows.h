@@ -68,8 +68,9 @@ public:
     // X11 the covers follow RandR in place, and true means that the
     // program's screen moved or took a new size: the layout is the new one
     // already, and the program's window (with the covers) is to be made
-    // anew over it.
-    bool Check(Layout& layout, bool shown, const WindowLook& look, int64_t now);
+    // anew over it. news, when given, tells whether the system's news of
+    // the monitors came (RandR's events on X11), changed or not.
+    bool Check(Layout& layout, bool shown, const WindowLook& look, int64_t now, bool* news = nullptr);
     // SDL's video started again and knows the layout.
     void Rebuilt() { m_sdlCatchesUpBy = 0; }
 

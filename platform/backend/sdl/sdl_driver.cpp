@@ -343,7 +343,8 @@ void SdlDriver::Handle(const SDL_Event& e)
 // X server keeps it on a monitor while they move), and its movement is
 // handed on only once the change is followed. A round trip on the
 // desktop's connection first brings in RandR's news of any change made
-// before the movement was seen.
+// before the movement was seen. The position the program saw before the
+// news is the one the pointer keeps (Input::LayoutChanged).
 void SdlDriver::AfterEvents()
 {
     if (m_target != Target::FullScreen) return;
@@ -356,15 +357,17 @@ void SdlDriver::AfterEvents()
     m_input.Held(keepX, keepY);
     if (m_input.Moved()) m_desktop.Sync();
     int oldW = m_layout.w, oldH = m_layout.h;
-    if (m_monitors.Check(m_layout, m_window.Get() != nullptr, m_look, NowMicros())) ScreenMoved(oldW, oldH, keepX, keepY);
+    bool news = false;
+    bool moved = m_monitors.Check(m_layout, m_window.Get() != nullptr, m_look, NowMicros(), &news);
+    if (moved) ScreenMoved(oldW, oldH);
+    if (moved || news) m_input.LayoutChanged(keepX, keepY);
     m_input.AfterEvents();
 }
 
 // X11: the program's screen moved on the desktop or took another size (the
 // layout is the new one already). Its window, and the covers, are made anew
-// there; a new size reaches the program (WM_DISPLAYCHANGE). The pointer
-// keeps its place on the program's screen: a layout change is no movement.
-void SdlDriver::ScreenMoved(int oldW, int oldH, int keepX, int keepY)
+// there; a new size reaches the program (WM_DISPLAYCHANGE).
+void SdlDriver::ScreenMoved(int oldW, int oldH)
 {
     bool shown = m_window.Get() != nullptr;
     DestroyWindows();
@@ -376,7 +379,6 @@ void SdlDriver::ScreenMoved(int oldW, int oldH, int keepX, int keepY)
         .Int("monitors", static_cast<int>(m_layout.others.size()) + 1);
     if (m_layout.w != oldW || m_layout.h != oldH) user::InputScreenSize(m_layout.w, m_layout.h);
     if (shown) MakeWindows();
-    m_input.KeepAt(keepX, keepY);
 }
 
 void SdlDriver::HandleForeign()

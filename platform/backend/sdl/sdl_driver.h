@@ -72,9 +72,8 @@ private:
     // SDL's video again, so that it knows the new layout, and the windows
     // made anew over it (not on X11, where the layout is RandR's own).
     void Rebuild();
-    // X11: the program's screen moved or took another size; the pointer
-    // stays at (keepX, keepY) of the program's screen.
-    void ScreenMoved(int oldW, int oldH, int keepX, int keepY);
+    // X11: the program's screen moved or took another size.
+    void ScreenMoved(int oldW, int oldH);
     // The window the program draws into has a new size (SDL's coordinates):
     // the screen follows.
     void ScreenChanged(int width, int height);

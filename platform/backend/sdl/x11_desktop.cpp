@@ -115,6 +115,8 @@ bool X11Desktop::FlushAndCheck()
     return XEventsQueued(AsDisplay(m_display), QueuedAlready) > 0;
 }
 
+bool X11Desktop::EventsWaiting() const { return m_display && XEventsQueued(AsDisplay(m_display), QueuedAlready) > 0; }
+
 bool X11Desktop::TakeEvents()
 {
     if (!m_display) return false;

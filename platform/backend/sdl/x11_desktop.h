@@ -40,6 +40,9 @@ public:
     int Fd() const;
     // Sends what is buffered; whether events wait to be taken already.
     bool FlushAndCheck();
+    // Whether events (the monitors' news) wait to be taken, without asking
+    // the server: those that came before the last reply are in.
+    bool EventsWaiting() const;
     // Takes the events that arrived; true when the monitors may have
     // changed.
     bool TakeEvents();

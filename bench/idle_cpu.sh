@@ -18,7 +18,8 @@
 # ROUNDS: the measurement N times, each with a new vistrane, then the
 # median, least and most of each figure. WAKE_FLOOR: a program that only
 # wakes at the ticks' period runs beside vistrane in each round: what one
-# wake-up costs on this machine, the least any tick can cost.
+# wake-up costs on this machine, the least any tick can cost, and each
+# round sets its tick against it (the two see the same load).
 # TICKS=clock (timer mode only): no trace; the ticks are the measured time
 # over the timer's period, since the trace's write costs as much as a
 # fifth of a tick. The run then starts measuring 2 s after vistrane
@@ -146,25 +147,26 @@ for round in $(seq 1 "$rounds"); do
     printf "  ticks: %d (%.1f per second)\n", n, n / wall
     printf "  voluntary context switches: %d (%.1f per second, %.2f per tick)\n", vol, vol / wall, wakes
     printf "  involuntary context switches: %d\n", invol
-    if (fvol) printf "  a process that only wakes every %d ms: %.0f us per wake-up (%d wake-ups)\n", period, fus, fvol
-    printf "%f %f %f %f\n", us, wakes, 100 * run / 1e9 / wall, fus >> results
+    if (fvol) printf "  a process that only wakes every %d ms: %.0f us per wake-up (%d wake-ups); a tick costs %.2f of them\n", period, fus, fvol, us / fus
+    printf "%f %f %f %f %f\n", us, wakes, 100 * run / 1e9 / wall, fus, fus ? us / fus : 0 >> results
   }'
 done
 
 [ "$rounds" -gt 1 ] || exit 0
 awk -v rounds="$rounds" -v floor="$floor" '
-  { for (i = 1; i <= 4; i++) v[i, NR] = $i }
+  { for (i = 1; i <= 5; i++) v[i, NR] = $i }
   function stat(i,   a, j, k, t, m) {
     for (j = 1; j <= NR; j++) a[j] = v[i, j]
     for (j = 1; j <= NR; j++) for (k = j + 1; k <= NR; k++) if (a[k] < a[j]) { t = a[j]; a[j] = a[k]; a[k] = t }
     m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2
     return sprintf("median %s, least %s, most %s", fmt(i, m), fmt(i, a[1]), fmt(i, a[NR]))
   }
-  function fmt(i, x) { return i == 2 ? sprintf("%.2f", x) : i == 3 ? sprintf("%.3f %%", x) : sprintf("%.0f us", x) }
+  function fmt(i, x) { return i == 2 || i == 5 ? sprintf("%.2f", x) : i == 3 ? sprintf("%.3f %%", x) : sprintf("%.0f us", x) }
   END {
     printf "over %d rounds:\n", rounds
     printf "  cpu per tick: %s\n", stat(1)
     printf "  cpu: %s of one core\n", stat(3)
     printf "  wake-ups per tick: %s\n", stat(2)
     if (floor != "") printf "  one wake-up alone: %s\n", stat(4)
+    if (floor != "") printf "  a tick in wake-ups (each round'"'"'s own): %s\n", stat(5)
   }' "$results"

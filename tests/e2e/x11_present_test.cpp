@@ -291,6 +291,41 @@ TEST_F(X11Present, TheRingIsNotWrittenAgainBeforeTheServerReadIt)
     EXPECT_EQ(Mismatch(x, LayerPicture(), w, h), "");
 }
 
+// Presents go out past Xlib, and the connection counts them: a round trip
+// after more presents than the 16 bits of the server's sequence numbers
+// tell apart (each one pixel, so that the ring stays far from its end) still
+// finds its answer, and the window shows what the layer drew. Without a
+// round trip of its own before then, the answer that the ring's end waits
+// for would be taken for an earlier request's, and the wait would never end.
+// Plain images (no MIT-SHM) go through Xlib, which keeps count itself.
+TEST_F(X11Present, PresentsBeyondTheSequenceNumbersRangeKeepTheConnectionInStep)
+{
+    const bool shm = std::strcmp(std::getenv("EXPECT_SHM"), "1") == 0;
+    gdi::Surface& s = gdi::Screen();
+    const int presents = 70000;
+    for (int i = 0; i < presents; i++) {
+        const int px = i % w, py = (i / w) % h;
+        s.pixels[static_cast<size_t>(py) * w + px] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+        const backend::Rect one{px, py, px + 1, py + 1};
+        backend::Get().Present(s.pixels.data(), s.width, &one, 1);
+    }
+    // The whole screen does not fit in what is left of the ring: a round
+    // trip first.
+    const int laps = Count("\"fn\":\"X11PresentRing\"");
+    auto all = std::async(std::launch::async, [&] {
+        const backend::Rect screen{0, 0, w, h};
+        backend::Get().Present(s.pixels.data(), s.width, &screen, 1);
+    });
+    if (all.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        std::fprintf(stderr, "the round trip after %d presents did not end\n", presents);
+        std::_Exit(1);
+    }
+    if (shm) {
+        EXPECT_EQ(Count("\"fn\":\"X11PresentRing\""), laps + 1);
+    }
+    EXPECT_EQ(Mismatch(x, LayerPicture(), w, h), "");
+}
+
 // Only the rectangles given reach the window: the layer's picture changes
 // everywhere, the window only there. Rectangles partly off the screen are
 // clipped; rectangles that overlap so much that together they outgrow the

@@ -9,15 +9,18 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <xcb/shm.h>
+#include <xcb/xcbext.h>
 #include <X11/extensions/XShm.h>
 // Xlib's macro would clash with the trace's Bool().
 #undef Bool
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <cstdlib>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +56,11 @@ bool Clip(const backend::Rect& r, int w, int h, backend::Rect& out)
     out = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
     return out.left < out.right && out.top < out.bottom;
 }
+
+// Requests sent on the socket since the server last answered: the 16-bit
+// sequence numbers of its answers are widened from what the connection last
+// read, so a round trip comes before this many requests have gone unread.
+constexpr int64_t kRequestsBetweenSyncs = 1 << 15;
 
 // Whether the server takes shared memory as a descriptor.
 bool SharesFd(Display* d)
@@ -119,7 +127,13 @@ bool X11Present::Open(SDL_Window* window, std::string& problem)
     m_gc = XCreateGC(d, m_window, GCGraphicsExposures, &values);
     // A shared image is read as it is: in the server's byte order.
     m_shared = !m_format && !m_noShm && XShmQueryExtension(d) && ImageByteOrder(d) == kNativeOrder && SharesFd(d);
+    if (m_shared) {
+        xcb_connection_t* c = XGetXCBConnection(d);
+        m_shmOpcode = xcb_get_extension_data(c, &xcb_shm_id)->major_opcode;
+        m_fd = xcb_get_file_descriptor(c);
+    }
     m_syncs = 0;
+    m_unsynced = 0;
     VTRACE(trace::Window, "X11Present").UInt("xwindow", m_window).Bool("shm", m_shared);
     return true;
 }
@@ -135,6 +149,42 @@ void X11Present::Close()
     m_display = nullptr;
     m_gc = nullptr;
     m_window = 0;
+    m_fd = -1;
+    m_owned = false;
+}
+
+// The connection calls this when it (Xlib, for any request of ours made
+// through it) wants the socket back; nothing of ours is left to send.
+void X11Present::GiveBack(void* self) { static_cast<X11Present*>(self)->m_owned = false; }
+
+// The requests go out in one system call, past Xlib and xcb, which would
+// ask the socket whether it can be written first and read it afterwards:
+// three calls more. The connection lends us its socket for that and counts
+// the requests, so that its own keep their sequence numbers.
+bool X11Present::SendRaw(const void* requests, size_t bytes, int count)
+{
+    xcb_connection_t* c = XGetXCBConnection(AsDisplay(m_display));
+    if (!m_owned) {
+        uint64_t sent = 0;
+        if (!xcb_take_socket(c, &X11Present::GiveBack, this, 0, &sent)) return false;
+        m_owned = true;
+    }
+    iovec part{const_cast<void*>(requests), bytes};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    ssize_t n = sendmsg(m_fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    size_t done = n > 0 ? static_cast<size_t>(n) : 0;
+    if (done == bytes || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        // All sent, or the connection is gone (SDL's own finds that out).
+        xcb_writev(c, nullptr, 0, static_cast<uint64_t>(count));
+    } else {
+        // The server is behind: the rest waits until the socket takes it.
+        part = {static_cast<char*>(part.iov_base) + done, bytes - done};
+        xcb_writev(c, &part, 1, static_cast<uint64_t>(count));
+    }
+    m_unsynced += count;
+    return true;
 }
 
 // The screen's pixels are shared with the X server through an anonymous
@@ -228,15 +278,18 @@ int X11Present::Present(const uint32_t* pixels, int stride, int w, int h, int x,
         MakeImage(w, h, scale);
     }
     w = std::min(w, stride);
-    std::vector<backend::Rect> shown;
-    shown.reserve(static_cast<size_t>(count));
+    std::vector<backend::Rect>& shown = m_shown;
+    shown.clear();
     for (int i = 0; i < count; i++) {
         backend::Rect r;
         if (Clip(rects[i], w, h, r)) shown.push_back(r);
     }
     if (shown.empty()) return 0;
+    if (m_shared && PresentShared(pixels, stride, x, y, shown.data(), static_cast<int>(shown.size())))
+        return static_cast<int>(shown.size());
     if (m_shared) {
-        PresentShared(pixels, stride, x, y, shown.data(), static_cast<int>(shown.size()));
+        // The socket could not be had: the segment's copy goes through Xlib.
+        PutShared();
     } else if (m_scale > 1 || m_format) {
         PresentPlain(pixels, stride, x, y, shown.data(), static_cast<int>(shown.size()));
     } else {
@@ -303,8 +356,9 @@ void X11Present::Clear()
 // Each rectangle's rows, packed, in the ring's next free part, and a put of
 // an image of the rectangle's size that starts there. Rectangles that
 // overlap may add up to more than the screen: their bounding box goes
-// instead.
-void X11Present::PresentShared(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count)
+// instead. False when the requests could not be sent (the parts are
+// written and noted in m_puts for PutShared).
+bool X11Present::PresentShared(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count)
 {
     Display* d = AsDisplay(m_display);
     const int s = m_scale;
@@ -323,14 +377,19 @@ void X11Present::PresentShared(const uint32_t* pixels, int stride, int x, int y,
         count = 1;
         total = bytesOf(box);
     }
-    if (m_head + total > m_capacity) {
+    if (m_head + total > m_capacity || m_unsynced >= kRequestsBetweenSyncs) {
         // Every part of the ring is read once the server has answered.
         XSync(d, False);
-        m_syncs++;
-        m_head = 0;
-        VTRACE(trace::Window, "X11PresentRing").Int("syncs", static_cast<int>(m_syncs));
+        m_unsynced = 0;
+        if (m_head + total > m_capacity) {
+            m_syncs++;
+            m_head = 0;
+            VTRACE(trace::Window, "X11PresentRing").Int("syncs", static_cast<int>(m_syncs));
+        }
     }
     const auto* whole = static_cast<const XImage*>(m_image);
+    const auto* segment = static_cast<const XShmSegmentInfo*>(m_segment);
+    m_puts.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; i++) {
         const backend::Rect& r = rects[i];
         const int rw = (r.right - r.left) * s, rh = (r.bottom - r.top) * s;
@@ -343,14 +402,38 @@ void X11Present::PresentShared(const uint32_t* pixels, int stride, int x, int y,
             backend::ScalePixels(from, static_cast<size_t>(stride), r.right - r.left, r.bottom - r.top, s,
                                  reinterpret_cast<uint32_t*>(start), static_cast<size_t>(rw));
         }
-        XImage part = *whole;
-        part.width = rw;
-        part.height = rh;
-        part.bytes_per_line = rw * 4;
-        part.data = start;
-        XShmPutImage(d, m_window, static_cast<GC>(m_gc), &part, 0, 0, r.left * s + x, r.top * s + y, static_cast<unsigned>(rw),
-                     static_cast<unsigned>(rh), False);
+        xcb_shm_put_image_request_t& put = m_puts[static_cast<size_t>(i)];
+        put = {};
+        put.major_opcode = m_shmOpcode;
+        put.minor_opcode = XCB_SHM_PUT_IMAGE;
+        put.length = sizeof put / 4;
+        put.drawable = static_cast<xcb_drawable_t>(m_window);
+        put.gc = static_cast<xcb_gcontext_t>(XGContextFromGC(static_cast<GC>(m_gc)));
+        put.total_width = put.src_width = static_cast<uint16_t>(rw);
+        put.total_height = put.src_height = static_cast<uint16_t>(rh);
+        put.dst_x = static_cast<int16_t>(r.left * s + x);
+        put.dst_y = static_cast<int16_t>(r.top * s + y);
+        put.depth = static_cast<uint8_t>(m_depth);
+        put.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+        put.shmseg = static_cast<xcb_shm_seg_t>(segment->shmseg);
+        put.offset = static_cast<uint32_t>(m_head);
         m_head += row * static_cast<size_t>(rh);
+    }
+    return SendRaw(m_puts.data(), m_puts.size() * sizeof(xcb_shm_put_image_request_t), count);
+}
+
+// The puts of the last PresentShared, through Xlib.
+void X11Present::PutShared()
+{
+    Display* d = AsDisplay(m_display);
+    const auto* whole = static_cast<const XImage*>(m_image);
+    for (const xcb_shm_put_image_request_t& put : m_puts) {
+        XImage part = *whole;
+        part.width = put.total_width;
+        part.height = put.total_height;
+        part.bytes_per_line = put.total_width * 4;
+        part.data = whole->data + put.offset;
+        XShmPutImage(d, m_window, static_cast<GC>(m_gc), &part, 0, 0, put.dst_x, put.dst_y, put.src_width, put.src_height, False);
     }
 }
 

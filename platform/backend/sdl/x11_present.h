@@ -10,7 +10,9 @@
 // round trip that makes sure of that: once per ring, not once per present
 // (at 10 ticks a second, one every 20 s or so for a sprite of 80 x 48 on a
 // screen of 1024 x 768). Packed rows also touch few pages of memory, which
-// on a virtual machine is much of a small copy's cost. Without MIT-SHM 1.2
+// on a virtual machine is much of a small copy's cost. The requests of a
+// present go out in one write on the socket, which the connection lends
+// for it (each write through Xlib is four system calls). Without MIT-SHM 1.2
 // (a server on another machine, or an old one) the rectangles go in the
 // requests themselves, again without waiting. Nothing
 // here includes Xlib in its header.
@@ -19,9 +21,11 @@
 #include "platform/backend/backend.h"
 
 #include <SDL.h>
+#include <xcb/shm.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sdl {
 
@@ -59,7 +63,13 @@ private:
     // without it).
     void MakeImage(int w, int h, int scale);
     void FreeImage();
-    void PresentShared(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count);
+    // False when the requests could not be sent; PutShared sends them then.
+    bool PresentShared(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count);
+    void PutShared();
+    // Writes count requests on the connection's socket, taken from xcb for
+    // it until xcb wants it back; false when it cannot be taken.
+    bool SendRaw(const void* requests, size_t bytes, int count);
+    static void GiveBack(void* self);
     void PresentPlain(const uint32_t* pixels, int stride, int x, int y, const backend::Rect* rects, int count);
 
     void* m_display = nullptr;  // Display*, our own connection
@@ -78,6 +88,12 @@ private:
     size_t m_capacity = 0;  // the segment's bytes
     size_t m_head = 0;      // where the ring's next free part starts
     int64_t m_syncs = 0;
+    int m_fd = -1;               // the connection's socket
+    bool m_owned = false;        // and whether it is lent to us now
+    uint8_t m_shmOpcode = 0;     // MIT-SHM's requests' major opcode
+    int64_t m_unsynced = 0;      // requests sent since the last round trip
+    std::vector<backend::Rect> m_shown;                // this present's rectangles, clipped
+    std::vector<xcb_shm_put_image_request_t> m_puts;  // and their requests
 };
 
 }  // namespace sdl

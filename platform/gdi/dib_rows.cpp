@@ -171,13 +171,26 @@ bool g_vector = VectorRowsAvailable();
 
 }  // namespace
 
-void MakeRowColors(const BITMAPINFO* info, RowColors& c)
+const RowColors& MakeRowColors(const BITMAPINFO* info)
 {
+    static RowColors c;
+    // What the colours were made from: depth, colours used, the way, then
+    // the colour table itself.
+    static uint32_t made[3 + 256];
+    static size_t madeWords = 0;
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    c.depth = h.biBitCount;
     const size_t slots = size_t{1} << h.biBitCount;
     const size_t used = h.biClrUsed ? std::min<size_t>(h.biClrUsed, slots) : slots;
     const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(info) + h.biSize);
+    const uint32_t key[3] = {h.biBitCount, static_cast<uint32_t>(used), g_vector ? 1u : 0u};
+    if (madeWords == 3 + used && std::memcmp(made, key, sizeof key) == 0 && std::memcmp(made + 3, table, used * 4) == 0)
+        return c;
+    std::memcpy(made, key, sizeof key);
+    std::memcpy(made + 3, table, used * 4);
+    madeWords = 3 + used;
+
+    c = RowColors{};
+    c.depth = h.biBitCount;
     for (size_t i = 0; i < used; i++)
         c.one[i] = (static_cast<uint32_t>(table[i].rgbRed) << 16) | (static_cast<uint32_t>(table[i].rgbGreen) << 8) | table[i].rgbBlue;
     if (c.depth == 4) {
@@ -197,6 +210,7 @@ void MakeRowColors(const BITMAPINFO* info, RowColors& c)
             c.planes[2][i] = static_cast<uint8_t>(c.one[i] >> 16);
         }
     }
+    return c;
 }
 
 void RowToColors(const RowColors& c, const uint8_t* row, int64_t x0, int64_t n, uint32_t* out)

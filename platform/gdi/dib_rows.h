@@ -25,8 +25,11 @@ struct RowColors {
     bool wide = false;
 };
 
-// From a DIB's header and the colour table that follows it.
-void MakeRowColors(const BITMAPINFO* info, RowColors& colors);
+// From a DIB's header and the colour table that follows it. The colours of
+// the last DIB are kept and made again only when its depth, its colour
+// table or the way of RowToColors changed: a film's frames share one table,
+// so a tick does not rebuild some 4 KB of tables. Valid until the next call.
+const RowColors& MakeRowColors(const BITMAPINFO* info);
 
 // Source pixels x0 .. x0 + n - 1 of one row as colours, into out.
 void RowToColors(const RowColors& colors, const uint8_t* row, int64_t x0, int64_t n, uint32_t* out);

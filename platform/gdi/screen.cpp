@@ -3,10 +3,19 @@
 #include "platform/trace/trace.h"
 
 #include <algorithm>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace gdi {
 
 namespace {
+
+#ifdef __linux__
+constexpr size_t kHugePage = size_t{2} << 20;
+#endif
 
 Surface g_screen;
 bool g_made = false;
@@ -33,6 +42,40 @@ bool WorthMerging(const backend::Rect& a, const backend::Rect& b)
 }
 
 }  // namespace
+
+// SurfaceMemory (gdi)
+void* SurfaceMemory::Allocate(size_t bytes)
+{
+#ifdef __linux__
+    if (bytes >= kHugePage) {
+        // A mapping one huge page longer than the pixels, trimmed to start
+        // on a huge page's boundary and end on the next.
+        const size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* m = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) throw std::bad_alloc();
+        auto* start = static_cast<char*>(m);
+        auto* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
+        if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
+        const size_t tail = static_cast<size_t>(start + size + kHugePage - (aligned + size));
+        if (tail) munmap(aligned + size, tail);
+        // Only a wish: without huge pages the pixels lie on small ones.
+        madvise(aligned, size, MADV_HUGEPAGE);
+        return aligned;
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void SurfaceMemory::Free(void* p, size_t bytes)
+{
+#ifdef __linux__
+    if (bytes >= kHugePage) {
+        munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+        return;
+    }
+#endif
+    ::operator delete(p);
+}
 
 Surface& Screen()
 {

@@ -5,15 +5,39 @@
 
 #include "platform/backend/backend.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace gdi {
 
+// Memory for the surface's pixels. A sprite's rows each lie on a page of
+// their own (a row of 1024 pixels is 4 KB), and every tick finds their
+// address translations gone from the processor's caches after the 100 ms
+// of other work between two ticks: on a virtual machine each costs a walk
+// of two levels of page tables. A surface of 2 MB and more is therefore
+// laid on whole huge pages where the system offers them (transparent huge
+// pages on Linux, asked for), and a tick's rows share one or two.
+struct SurfaceMemory {
+    static void* Allocate(size_t bytes);
+    static void Free(void* p, size_t bytes);
+};
+
+template <typename T>
+struct SurfaceAllocator {
+    using value_type = T;
+    SurfaceAllocator() = default;
+    template <typename U>
+    SurfaceAllocator(const SurfaceAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(SurfaceMemory::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { SurfaceMemory::Free(p, n * sizeof(T)); }
+    bool operator==(const SurfaceAllocator&) const { return true; }
+};
+
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;  // rows top to bottom, width pixels each
+    std::vector<uint32_t, SurfaceAllocator<uint32_t>> pixels;  // rows top to bottom, width pixels each
     uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
 };
 

@@ -141,7 +141,10 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
     // DIB. Step i counts from the destination's x side, so it runs down
     // across the screen when the destination is mirrored.
     const size_t n = static_cast<size_t>(right - left);
-    std::vector<int32_t> srcX(n);
+    // The buffers outlive the call, so that a tick allocates nothing.
+    static std::vector<int32_t> srcX;
+    static std::vector<uint32_t> line, laid;
+    srcX.resize(n);
     {
         const int64_t iFirst = wDest > 0 ? left - baseX : baseX - (right - 1);
         Steps t(iFirst, std::llabs(wSrc), nx);
@@ -174,9 +177,9 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
             if (srcX[k] != first + dir * static_cast<int32_t>((k - k0) / 2)) how = Columns::Any;
     }
 
-    gdi::RowColors colors;
-    gdi::MakeRowColors(info, colors);
-    std::vector<uint32_t> line(static_cast<size_t>(span)), laid(how == Columns::Same ? 0 : drawn);
+    const gdi::RowColors& colors = gdi::MakeRowColors(info);
+    line.resize(static_cast<size_t>(span));
+    laid.resize(how == Columns::Same ? 0 : drawn);
 
     gdi::Surface& s = gdi::Screen();
     const uint8_t* base = static_cast<const uint8_t*>(bits);

@@ -66,7 +66,7 @@ void ResetWindows();
 
 // The monitors in the program's coordinates: the screen first, at (0, 0)
 // with the screen surface's size, then the backend's others.
-std::vector<backend::Rect> MonitorRects();
+const std::vector<backend::Rect>& MonitorRects();
 // A position as the cursor can take it: the nearest point of a monitor,
 // then within 16 bits (-32768 to 32767), so that a POINT holds it.
 void ClampToDesktop(int& x, int& y);

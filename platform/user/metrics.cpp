@@ -10,9 +10,12 @@ namespace user {
 
 // The screen's size is the surface's, which follows the backend's when the
 // queue reaches a change; the other monitors are the backend's as they are.
-std::vector<backend::Rect> MonitorRects()
+// Asked for on every timer message (its cursor position): one list, filled
+// again each time, so that asking allocates nothing.
+const std::vector<backend::Rect>& MonitorRects()
 {
-    std::vector<backend::Rect> monitors;
+    static std::vector<backend::Rect> monitors;
+    monitors.clear();
     backend::Get().Monitors(monitors);
     backend::Rect screen{0, 0, gdi::Screen().width, gdi::Screen().height};
     if (monitors.empty()) monitors.push_back(screen);
@@ -29,7 +32,7 @@ void ClampToDesktop(int& x, int& y)
 
 bool OnOtherMonitor(int x, int y)
 {
-    std::vector<backend::Rect> monitors = MonitorRects();
+    const std::vector<backend::Rect>& monitors = MonitorRects();
     if (backend::Contains(monitors[0], x, y)) return false;
     return std::any_of(monitors.begin() + 1, monitors.end(), [&](const backend::Rect& m) { return backend::Contains(m, x, y); });
 }

@@ -184,7 +184,7 @@ private:
 std::vector<uint32_t> LayerPicture()
 {
     gdi::Surface& s = gdi::Screen();
-    return s.pixels;
+    return {s.pixels.begin(), s.pixels.end()};
 }
 
 class X11Present : public ::testing::Test {
@@ -369,7 +369,7 @@ TEST_F(X11Present, ShowsOnlyTheRectanglesGiven)
         backend::Get().Present(s.pixels.data(), s.width, c.rects.data(), static_cast<int>(c.rects.size()));
         EXPECT_EQ(Mismatch(x, shown, w, h), "") << "row " << row << ": " << c.what;
         // The layer's picture as the window shows it again, for the next row.
-        s.pixels = shown;
+        s.pixels.assign(shown.begin(), shown.end());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <cstring>
+#include <functional>
 #include <png.h>
 #include <random>
 
@@ -114,7 +115,7 @@ TEST_F(GdiTest, StretchDIBitsMatchesThePlainReference)
             const backend::Rect clip = inWindow ? windowClip : backend::Rect{0, 0, s.width, s.height};
 
             for (uint32_t& p : s.pixels) p = static_cast<uint32_t>(rng()) & 0xFFFFFF;
-            std::vector<uint32_t> want = s.pixels;
+            std::vector<uint32_t> want(s.pixels.begin(), s.pixels.end());
             // A window's context counts from the window's corner.
             StretchCall onScreen = c;
             if (inWindow) onScreen.x += 37, onScreen.y += 21;
@@ -138,6 +139,64 @@ TEST_F(GdiTest, StretchDIBitsMatchesThePlainReference)
     ReleaseDC(window, windowDc);
     ReleaseDC(nullptr, screenDc);
     DestroyWindow(window);
+}
+
+// The colours made from a DIB's table are kept from one call to the next
+// (a film's frames share one table): each row below draws the same row of
+// pixel values after a change to the DIB or the way, and must show the
+// colours of the table as it is now, values past the colours used black.
+TEST_F(GdiTest, StretchDIBitsFollowsTheColourTableFromCallToCall)
+{
+    HDC dc = GetDC(nullptr);
+    gdi::Surface& s = gdi::Screen();
+    // 96 pixels, so that rows of every depth also take the vector way.
+    auto valuesOf = [](int depth) {
+        std::vector<std::vector<int>> rows(1, std::vector<int>(96));
+        for (int x = 0; x < 96; x++) rows[0][static_cast<size_t>(x)] = (x * 7) % (1 << depth);
+        return rows;
+    };
+    Dib d4 = MakeDib(4, valuesOf(4)), d8 = MakeDib(8, valuesOf(8)), d1 = MakeDib(1, valuesOf(1));
+    auto entry = [](Dib& d, int i) -> RGBQUAD& { return reinterpret_cast<RGBQUAD*>(d.header.data() + sizeof(BITMAPINFOHEADER))[i]; };
+    struct Step {
+        const char* what;
+        Dib* dib;
+        std::function<void()> change;
+    };
+    const bool vector = gdi::VectorRowsAvailable();
+    const Step steps[] = {
+        {"4 bits", &d4, [] {}},
+        {"the same DIB again", &d4, [] {}},
+        {"one colour changed in place", &d4, [&] { entry(d4, 3) = {0x56, 0x34, 0x12, 0}; }},
+        {"the first colour changed in place", &d4, [&] { entry(d4, 0) = {0xFF, 0xFF, 0xFF, 0}; }},
+        {"5 colours used", &d4, [&] { d4.Header().biClrUsed = 5; }},
+        {"all colours used again", &d4, [&] { d4.Header().biClrUsed = 0; }},
+        {"8 bits", &d8, [] {}},
+        {"8 bits, 200 colours used", &d8, [&] { d8.Header().biClrUsed = 200; }},
+        {"the other way of converting rows", &d8, [&] { gdi::UseVectorRows(!vector); }},
+        {"1 bit", &d1, [] {}},
+        {"1 bit, its colours swapped", &d1, [&] { std::swap(entry(d1, 0), entry(d1, 1)); }},
+        {"the first way again", &d1, [&] { gdi::UseVectorRows(vector); }},
+        {"4 bits after 1 bit", &d4, [] {}},
+    };
+    int row = 0;
+    for (const Step& step : steps) {
+        step.change();
+        Dib& d = *step.dib;
+        const BITMAPINFOHEADER& h = d.Header();
+        const int slots = 1 << h.biBitCount, used = h.biClrUsed ? std::min<int>(static_cast<int>(h.biClrUsed), slots) : slots;
+        for (uint32_t& p : s.pixels) p = 0xABCDEF;
+        StretchDIBits(dc, 0, 0, 96, 1, 0, 0, 96, 1, d.bits.data(), d.Info(), DIB_RGB_COLORS, SRCCOPY);
+        const std::vector<std::vector<int>> values = valuesOf(h.biBitCount);
+        for (int x = 0; x < 96; x++) {
+            const int v = values[0][static_cast<size_t>(x)];
+            const RGBQUAD& q = entry(d, v);
+            const uint32_t want = v < used ? (uint32_t{q.rgbRed} << 16) | (uint32_t{q.rgbGreen} << 8) | q.rgbBlue : 0;
+            ASSERT_EQ(s.pixels[static_cast<size_t>(x)], want) << "row " << row << " (" << step.what << "): pixel " << x << ", value " << v;
+        }
+        row++;
+    }
+    gdi::UseVectorRows(true);
+    ReleaseDC(nullptr, dc);
 }
 
 TEST_F(GdiTest, StretchDIBitsRefusesWhatItCannotDraw)
@@ -320,6 +379,33 @@ TEST_F(GdiTest, ResizedScreen)
     EXPECT_EQ(gdi::Screen().Row(99)[199], 0u) << "the new part is black";
     DeleteObject(b);
     ReleaseDC(nullptr, dc);
+}
+
+// Surfaces of 2 MB and more lie on memory of their own, trimmed to whole
+// huge pages: each size below (under, at and over 2 MB, not a whole number
+// of huge pages, and back down) is written to its last pixel, starts on a
+// huge page's boundary when large, and keeps what fits of the last one.
+TEST_F(GdiTest, LargeSurfacesKeepTheirPixelsAcrossResizes)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{320, 200}, {1024, 512}, {1024, 768}, {1920, 1080}, {3840, 2160}, {1023, 767}, {320, 200}, {2560, 1440}};
+    int row = 0, lastW = 0, lastH = 0;
+    for (const auto& size : sizes) {
+        gdi::ResizeScreen(size.w, size.h);
+        gdi::Surface& s = gdi::Screen();
+        ASSERT_EQ(s.pixels.size(), static_cast<size_t>(size.w) * static_cast<size_t>(size.h)) << "row " << row;
+        const size_t bytes = s.pixels.size() * sizeof(uint32_t);
+        if (bytes >= (size_t{2} << 20))
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(s.pixels.data()) % (uintptr_t{2} << 20), 0u) << "row " << row;
+        for (int y = 0; y < std::min(lastH, size.h); y++)
+            for (int x = 0; x < std::min(lastW, size.w); x++)
+                ASSERT_EQ(s.Row(y)[x], static_cast<uint32_t>(x * 31 + y * 17) & 0xFFFFFF) << "row " << row << ": pixel " << x << ", " << y;
+        for (int y = 0; y < size.h; y++)
+            for (int x = 0; x < size.w; x++) s.Row(y)[x] = static_cast<uint32_t>(x * 31 + y * 17) & 0xFFFFFF;
+        lastW = size.w, lastH = size.h;
+        row++;
+    }
 }
 
 TEST_F(GdiTest, ScreenshotAsPng)

@@ -6,8 +6,8 @@
 # (voluntary context switches of all threads, /proc/PID/task/*/status),
 # measured for SECONDS after the first second (which holds the start-up
 # and the first full screen).
-#   [ROUNDS=N] [SERVER=xvfb|xorg|sway] [WAKE_FLOOR=bench_wake_floor] [TICKS=trace|clock] \
-#     idle_cpu.sh VISTRANE [SECONDS (default 60)] [timer|fast (default timer)]
+#   [ROUNDS=N (default 7)] [SERVER=xvfb|xorg|sway] [WAKE_FLOOR=bench_wake_floor] [TICKS=trace|clock] \
+#     idle_cpu.sh VISTRANE [SECONDS (default 30)] [timer|fast (default timer)]
 # timer: the settings as a fresh installation has them, so a timer tick at
 # the built-in film's period (125 ms). fast: "Fast" set to 1, so a tick on
 # every idle pass, paced to the display's refresh (60 Hz under Xvfb).
@@ -16,10 +16,16 @@
 # or Wayland with the same two outputs (sway: sway headless, run_sway.sh,
 # SDL on its Wayland driver).
 # ROUNDS: the measurement N times, each with a new vistrane, then the
-# median, least and most of each figure. WAKE_FLOOR: a program that only
-# wakes at the ticks' period runs beside vistrane in each round: what one
-# wake-up costs on this machine, the least any tick can cost, and each
-# round sets its tick against it (the two see the same load).
+# median, the middle half (from the first quarter to the third) and the
+# least and most of each figure. The machine's load moves a round's figures
+# by a tenth and more: take 7 rounds of 30 s or more, and compare figures of
+# the same run. WAKE_FLOOR: bench_wake_floor, which only wakes at the ticks'
+# period, runs beside vistrane in each round: what one wake-up costs on this
+# machine, the least any tick can cost, and each round sets its tick against
+# it (the two see the same load). Beside them runs bench_wake_floor --write,
+# which after each wake-up also writes one small request to a peer asleep
+# in poll, as a present wakes the display server: the least that a tick
+# which shows its picture can cost; the tick less that is the saver's own.
 # TICKS=clock (timer mode only): no trace; the ticks are the measured time
 # over the timer's period, since the trace's write costs as much as a
 # fifth of a tick. The run then starts measuring 2 s after vistrane
@@ -28,9 +34,9 @@
 # Without the server it says so and exits 0.
 set -euo pipefail
 vistrane=$1
-seconds=${2:-60}
+seconds=${2:-30}
 mode=${3:-timer}
-rounds=${ROUNDS:-1}
+rounds=${ROUNDS:-7}
 count=${TICKS:-trace}
 server=${SERVER:-xvfb}
 floor=${WAKE_FLOOR:-}
@@ -54,9 +60,11 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-idle-XXXXXX")
 pid=""
 floor_pid=""
+write_pid=""
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
   [ -n "$floor_pid" ] && kill -9 "$floor_pid" 2>/dev/null || true
+  [ -n "$write_pid" ] && kill -9 "$write_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -113,18 +121,22 @@ for round in $(seq 1 "$rounds"); do
   if [ -n "$floor" ]; then
     "$floor" "$period_ms" &
     floor_pid=$!
+    "$floor" --write "$period_ms" &
+    write_pid=$!
   fi
   sleep 1
 
   c0=$(cpu_ticks "$pid") r0=$(run_ns "$pid") v0=$(switches "$pid" voluntary_ctxt_switches)
   i0=$(switches "$pid" nonvoluntary_ctxt_switches) n0=$(ticks) t0=$(now)
-  f0=0 fv0=0
+  f0=0 fv0=0 w0=0 wv0=0
   [ -n "$floor_pid" ] && f0=$(run_ns "$floor_pid") fv0=$(switches "$floor_pid" voluntary_ctxt_switches)
+  [ -n "$write_pid" ] && w0=$(run_ns "$write_pid") wv0=$(switches "$write_pid" voluntary_ctxt_switches)
   sleep "$seconds"
   c1=$(cpu_ticks "$pid") r1=$(run_ns "$pid") v1=$(switches "$pid" voluntary_ctxt_switches)
   i1=$(switches "$pid" nonvoluntary_ctxt_switches) n1=$(ticks) t1=$(now) nt=$(threads "$pid")
-  f1=0 fv1=0
+  f1=0 fv1=0 w1=0 wv1=0
   [ -n "$floor_pid" ] && f1=$(run_ns "$floor_pid") fv1=$(switches "$floor_pid" voluntary_ctxt_switches)
+  [ -n "$write_pid" ] && w1=$(run_ns "$write_pid") wv1=$(switches "$write_pid" voluntary_ctxt_switches)
   kill -TERM "$pid"
   rc=0
   wait "$pid" || rc=$?
@@ -134,13 +146,19 @@ for round in $(seq 1 "$rounds"); do
     wait "$floor_pid" 2>/dev/null || true
     floor_pid=""
   fi
+  if [ -n "$write_pid" ]; then
+    kill "$write_pid" 2>/dev/null || true
+    wait "$write_pid" 2>/dev/null || true
+    write_pid=""
+  fi
   [ "$rc" -eq 0 ] || { echo "idle_cpu.sh: vistrane ended with status $rc" >&2; exit 1; }
 
   awk -v round="$round" -v mode="$mode" -v server="$server" -v hz="$(getconf CLK_TCK)" -v cpu=$((c1 - c0)) \
       -v wall="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v run=$((r1 - r0)) -v vol=$((v1 - v0)) \
       -v invol=$((i1 - i0)) -v n=$((n1 - n0)) -v nt="$nt" -v frun=$((f1 - f0)) -v fvol=$((fv1 - fv0)) \
+      -v wrun=$((w1 - w0)) -v wvol=$((wv1 - wv0)) \
       -v results="$results" -v period="$period_ms" -v count="$count" 'BEGIN {
-    us = n ? run / 1e3 / n : 0; wakes = n ? vol / n : 0; fus = fvol ? frun / 1e3 / fvol : 0
+    us = n ? run / 1e3 / n : 0; wakes = n ? vol / n : 0; fus = fvol ? frun / 1e3 / fvol : 0; wus = wvol ? wrun / 1e3 / wvol : 0
     printf "round %d: mode %s on %s, %.1f s measured, %d threads, ticks counted by the %s\n", round, mode, server, wall, nt, count
     printf "  cpu: %.3f %% of one core (%d clock ticks of 1/%d s, user + system)\n", 100 * cpu / hz / wall, cpu, hz
     printf "  cpu (the scheduler'"'"'s count, all threads): %.3f %% of one core, %.0f us per tick\n", 100 * run / 1e9 / wall, us
@@ -148,18 +166,24 @@ for round in $(seq 1 "$rounds"); do
     printf "  voluntary context switches: %d (%.1f per second, %.2f per tick)\n", vol, vol / wall, wakes
     printf "  involuntary context switches: %d\n", invol
     if (fvol) printf "  a process that only wakes every %d ms: %.0f us per wake-up (%d wake-ups); a tick costs %.2f of them\n", period, fus, fvol, us / fus
-    printf "%f %f %f %f %f\n", us, wakes, 100 * run / 1e9 / wall, fus, fus ? us / fus : 0 >> results
+    if (wvol) printf "  one that also writes a request to a sleeping peer: %.0f us per wake-up; the tick less that: %.0f us\n", wus, us - wus
+    printf "%f %f %f %f %f %f %f\n", us, wakes, 100 * run / 1e9 / wall, fus, fus ? us / fus : 0, wus, us - wus >> results
   }'
 done
 
 [ "$rounds" -gt 1 ] || exit 0
 awk -v rounds="$rounds" -v floor="$floor" '
-  { for (i = 1; i <= 5; i++) v[i, NR] = $i }
-  function stat(i,   a, j, k, t, m) {
+  { for (i = 1; i <= 7; i++) v[i, NR] = $i }
+  # The p-th quantile of the sorted a[1..NR], between neighbours.
+  function q(a, p,   x, j) {
+    x = 1 + p * (NR - 1); j = int(x)
+    return j >= NR ? a[NR] : a[j] + (x - j) * (a[j + 1] - a[j])
+  }
+  function stat(i,   a, j, k, t) {
     for (j = 1; j <= NR; j++) a[j] = v[i, j]
     for (j = 1; j <= NR; j++) for (k = j + 1; k <= NR; k++) if (a[k] < a[j]) { t = a[j]; a[j] = a[k]; a[k] = t }
-    m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2
-    return sprintf("median %s, least %s, most %s", fmt(i, m), fmt(i, a[1]), fmt(i, a[NR]))
+    return sprintf("median %s, middle half %s to %s, least %s, most %s", fmt(i, q(a, 0.5)), fmt(i, q(a, 0.25)), fmt(i, q(a, 0.75)),
+                   fmt(i, a[1]), fmt(i, a[NR]))
   }
   function fmt(i, x) { return i == 2 || i == 5 ? sprintf("%.2f", x) : i == 3 ? sprintf("%.3f %%", x) : sprintf("%.0f us", x) }
   END {
@@ -169,4 +193,6 @@ awk -v rounds="$rounds" -v floor="$floor" '
     printf "  wake-ups per tick: %s\n", stat(2)
     if (floor != "") printf "  one wake-up alone: %s\n", stat(4)
     if (floor != "") printf "  a tick in wake-ups (each round'"'"'s own): %s\n", stat(5)
+    if (floor != "") printf "  a wake-up and a write to a sleeping peer: %s\n", stat(6)
+    if (floor != "") printf "  the tick less that (the saver'"'"'s own): %s\n", stat(7)
   }' "$results"

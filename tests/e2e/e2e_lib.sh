@@ -5,6 +5,9 @@
 #                         the process under test ($pid) killed if it still
 #                         runs; a script sets e2e_also_cleanup to a command
 #                         of its own for more
+#   e2e_keep STATUS DIR   when STATUS is not 0 and $E2E_KEEP names a folder,
+#                         copies DIR (traces, logs, screenshots) into it
+#                         before it is removed: what a failed run saw
 #   finish                waits ($E2E_WAIT s at most) for $pid to end; its
 #                         exit status goes to rc
 #   pixel X Y             a pixel of the screen as RRGGBB
@@ -19,18 +22,27 @@
 #                         time at most; fails when it never did. A loaded
 #                         machine can hold a program back for seconds: wait
 #                         for what it does, never for a fixed time
-#   wait_for PATTERN      waits (5 s at most) for a line of $work/trace that
-#                         matches; fails at once when $pid has ended
-#   wait_drawn            waits (5 s at most) for the saver's third tick and
-#                         a present in $work/trace (channels motion and gdi);
-#                         fails when $pid ends first or it never comes
+#   wait_while_running CMD...  as wait_until, but gives up as soon as $pid
+#                         has ended (CMD asked once more then)
+#   wait_for PATTERN      waits ($E2E_WAIT s at most) for a line of
+#                         $work/trace that matches; fails as soon as $pid
+#                         has ended without writing one
+#   wait_drawn            waits ($E2E_WAIT s at most) for the saver's third
+#                         tick and a present in $work/trace (channels motion
+#                         and gdi); fails when $pid ends without them
 #
 # Each script defines fail, which finish calls when the process does not end.
 
 e2e_also_cleanup=":"
 E2E_WAIT=${E2E_WAIT:-30}
 
+e2e_keep() {
+  [ "$1" != 0 ] && [ -n "${E2E_KEEP:-}" ] && cp -r --no-preserve=mode "$2" "$E2E_KEEP/" 2>/dev/null
+  return 0
+}
+
 e2e_cleanup() {
+  e2e_keep $? "$work"
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
   eval "$e2e_also_cleanup"
   rm -rf "$work"
@@ -70,23 +82,24 @@ wait_until() {
 
 e2e_ended() { ! kill -0 "$pid" 2>/dev/null; }
 
-wait_for() {
-  for _ in $(seq 1 500); do
-    grep -q "$1" "$work/trace" && return 0
-    [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null && return 1
+# Runs CMD as wait_until does, but gives up as soon as $pid has ended: CMD
+# is then asked once more, as what the process wrote before it ended counts.
+wait_while_running() {
+  local deadline=$((${EPOCHREALTIME//[^0-9]/} + E2E_WAIT * 1000000))
+  until "$@"; do
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+      "$@"
+      return
+    fi
+    [ "${EPOCHREALTIME//[^0-9]/}" -lt "$deadline" ] || return 1
     sleep 0.01
   done
-  return 1
 }
 
-wait_drawn() {
-  for _ in $(seq 1 500); do
-    [ "$(grep -c '"fn":"Step"' "$work/trace")" -ge 3 ] && grep -q '"fn":"Present"' "$work/trace" && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.01
-  done
-  return 1
-}
+wait_for() { wait_while_running grep -q "$1" "$work/trace"; }
+
+e2e_drawn() { [ "$(grep -c '"fn":"Step"' "$work/trace")" -ge 3 ] && grep -q '"fn":"Present"' "$work/trace"; }
+wait_drawn() { wait_while_running e2e_drawn; }
 
 pixel() { xwd -root -silent | convert xwd:- -format "%[hex:p{$1,$2}]" info:; }
 

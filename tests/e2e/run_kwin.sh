@@ -60,6 +60,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-kwin-XXXXXX")
 session_pid=""
 kwin_pid=""
 cleanup() {
+  e2e_keep $? "$work"
   [ -n "$kwin_pid" ] && kill "$kwin_pid" 2>/dev/null || true
   # dbus-run-session ends its bus when kwin has ended.
   [ -n "$session_pid" ] && wait "$session_pid" 2>/dev/null || true

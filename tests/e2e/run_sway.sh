@@ -17,6 +17,7 @@ set -euo pipefail
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-sway-XXXXXX")
 sway_pid=""
 cleanup() {
+  e2e_keep $? "$work"
   if [ -n "$sway_pid" ]; then
     kill "$sway_pid" 2>/dev/null || true
     wait "$sway_pid" 2>/dev/null || true

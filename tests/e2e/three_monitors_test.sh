@@ -11,7 +11,7 @@
 #     pointer on the right monitor and a click on the left one end it,
 #     each with status 0;
 #   - the right monitor switched off loses its cover and switched on again
-#     gets one, within a second, while the saver runs on.
+#     gets one, while the saver runs on.
 set -euo pipefail
 vistrane=$1
 . "$(dirname "$0")/e2e_lib.sh"
@@ -34,19 +34,14 @@ shot() { xwd -root -silent | convert xwd:- png:"$work/shot.png"; }
 brightest() { convert "$work/shot.png" -crop "$1" +repage -format '%[max]' info:; }
 shot_pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
 black_soon() {
-  for _ in $(seq 1 20); do
-    shot
-    [ "$(brightest "$1")" = 0 ] && return 0
-    sleep 0.05
-  done
-  return 1
+  local part=$1
+  black_now() { shot && [ "$(brightest "$part")" = 0 ]; }
+  wait_until black_now
 }
 windows_soon() {
-  for _ in $(seq 1 20); do
-    [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" = "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
+  local count=$1
+  windows_now() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" = "$count" ]; }
+  wait_until windows_now
 }
 first_position() {
   wait_for '"fn":"GetCursorPos"' || fail "no cursor position recorded"

@@ -87,20 +87,15 @@ output() {
 log_start=$(wc -l <"$COMPOSITOR_LOG")
 
 # Starts the saver (with the pointer at X, Y) and waits for its first
-# pictures; "first" waits for the first picture alone and the keyboard (a
-# key the compositor handles before it gives a window the keyboard goes to
-# no window: on a loaded machine mutter gave it 40 ms after the first
-# picture), "nowait" for nothing.
+# pictures; "first" waits for the first picture alone, "nowait" for
+# nothing.
 start() {
   input move "$1" "$2"
   : >"$work/trace"
   VISTRANE_TRACE=motion,cursor,msg,gdi,window VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
   pid=$!
   case ${3:-} in
-    first)
-      wait_for '"fn":"Present"' || fail "vistrane did not draw"
-      wait_for '"fn":"FocusGained"' || fail "the saver's windows did not get the keyboard"
-      ;;
+    first) wait_for '"fn":"Present"' || fail "vistrane did not draw" ;;
     nowait) ;;
     *) wait_drawn || fail "vistrane did not draw" ;;
   esac

@@ -25,7 +25,22 @@ storms=${2:-6}
 changes=${3:-12}
 . "$(dirname "$0")/e2e_lib.sh"
 e2e_start monitor-changes
-fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && grep -vE "\"ch\":\"(gdi|motion)\"" "$work/trace" | tail -n 30 >&2; exit 1; }
+# A failure tells how the saver ended, if it did, and what it read of the
+# pointer, the monitors and the focus on the way.
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+    local status=0
+    wait "$pid" || status=$?
+    echo "vistrane ended with status $status" >&2
+  fi
+  if [ -f "$work/trace" ]; then
+    grep -vE '"ch":"(gdi|motion)"' "$work/trace" | tail -n 30 >&2
+    echo "-- the pointer, the monitors, the focus and the end:" >&2
+    grep -E 'GetCursorPos|Pointer|CursorMoved|Monitors|ScreenMoved|Focus|WM_ACTIVATE"|WM_KEYDOWN|BUTTONDOWN|WM_CLOSE|XError|SDL_QUIT' "$work/trace" | tail -n 40 >&2
+  fi
+  exit 1
+}
 
 mkdir -p "$work/windows"
 export VISTRANE_WINDIR="$work/windows"

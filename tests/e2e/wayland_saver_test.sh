@@ -9,8 +9,9 @@
 #   - with the pointer resting on the second output at the start, a nudge
 #     of one pixel leaves the saver running (it is where the first movement
 #     finds the pointer), 3 pixels more too, a fourth ends it;
-#   - a key sent right after the first picture ends it, so does one already
-#     down as it starts and let go after, and a click, each with status 0;
+#   - a key sent right after the first picture (and the keyboard) ends it,
+#     so does one already down as it starts and let go after, and a click,
+#     each with status 0;
 #   - the second output switched off and on again while it runs (sway: an
 #     output added): the saver goes on and covers it; SIGTERM then ends it
 #     with status 0;
@@ -57,7 +58,7 @@ case $kind in
 esac
 input_pid=$!
 e2e_also_cleanup='kill $input_pid ${idle_pid:-} 2>/dev/null || true'
-wait_until grep -q '^ready' "$work/input.log" || fail "the input device did not start: $(cat "$work/input.log")"
+wait_until grep -qs '^ready' "$work/input.log" || fail "the input device did not start: $(cat "$work/input.log")"
 commands=0
 done_all() { [ "$(grep -c '^done' "$work/input.log")" -ge "$commands" ]; }
 # Sends a command to the input device and waits until it is done.
@@ -147,10 +148,13 @@ finish
 [ "$rc" = 0 ] || fail "exit status after a 4-pixel move: $rc"
 closed || fail "no WM_CLOSE after a 4-pixel move"
 
-# 3. A key right after the first picture; a key already down as the saver
-#    starts, let go once its windows have the keyboard (the compositor tells
-#    of it only as one of them takes the keyboard); a click.
+# 3. A key right after the first picture, once the saver's windows have
+#    the keyboard (one pressed and let go before that is the compositor's
+#    to give elsewhere); a key already down as the saver starts, let go once
+#    its windows have the keyboard (the compositor tells of it only as one
+#    of them takes the keyboard); a click.
 start 600 400 first
+wait_until grep -q '"fn":"FocusGained"' "$work/trace" || fail "the saver's windows did not get the keyboard"
 input key 30
 finish
 [ "$rc" = 0 ] || fail "exit status after a key: $rc"

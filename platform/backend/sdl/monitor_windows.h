@@ -56,6 +56,8 @@ public:
     // The scale of Wayland's output at (x, y) of the desktop; 1 where
     // there is none, or on X11.
     int OutputScaleAt(int x, int y) const { return m_outputs.ScaleAt(x, y); }
+    // Wayland: the connection that follows the outputs, for a wait to watch.
+    WaylandOutputs& Outputs() { return m_outputs; }
 
     // SDL told of a display.
     void DisplayEvent() { m_check = true; }

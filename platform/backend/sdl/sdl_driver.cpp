@@ -1,5 +1,6 @@
 // The SDL driver: the hub between the layer's hooks and the driver's parts.
 #include "platform/backend/sdl/sdl_driver.h"
+#include "platform/backend/sdl/gnome_shell.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/sdl/desktop_scale.h"
 #include "platform/gdi/screen.h"
@@ -159,6 +160,7 @@ void SdlDriver::TopLevelHidden()
 
 void SdlDriver::MakeWindows()
 {
+    if (m_target == Target::FullScreen) LeaveGnomeOverview();
     if (m_target == Target::FullScreen) m_monitors.MakeCovers(m_layout, m_look);
     if (!m_window.Make(m_target, m_layout, m_look)) {
         m_monitors.DestroyCovers();
@@ -168,6 +170,7 @@ void SdlDriver::MakeWindows()
     m_presenter.Open(m_window.Get(), m_video, m_layout.scale);
     if (m_target == Target::Foreign) ClearForeign();
     m_input.WindowsMade(m_window.Get());
+    if (m_video.wayland) m_waiting.WatchWayland(m_window.Get(), &m_monitors.Outputs());
     windowShown = true;
     // The new window shows nothing of its own: the whole screen goes to it
     // at the next present.
@@ -183,6 +186,7 @@ void SdlDriver::MakeWindows()
 void SdlDriver::DestroyWindows()
 {
     m_input.WindowsGone();
+    m_waiting.WatchWayland(nullptr, nullptr);
     m_monitors.DestroyCovers();
     m_presenter.Stop();
     m_window.Destroy();
@@ -274,10 +278,13 @@ bool SdlDriver::Wait(int ms)
     return !woke.signalled;
 }
 
+// One pump for the batch: each SDL_PollEvent would pump again (several
+// system calls).
 void SdlDriver::TakeInput()
 {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(e);
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
     AfterEvents();
     HandleForeign();
     m_waiting.Taken();

@@ -21,6 +21,7 @@
 //   input           keys, buttons, the pointer and its first position, focus
 //   cursor_shapes   the cursor's shape
 //   waiting         the clock, waiting for input, a deadline or a signal
+//   gnome_shell     GNOME Shell's overview, left before the windows are made
 #pragma once
 
 #include "platform/backend/headless/headless_driver.h"

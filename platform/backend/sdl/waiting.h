@@ -2,10 +2,13 @@
 // input is to be taken now, and the wait for input, a timer's deadline or a
 // signal. On X11 the wait polls SDL's connection, ours to the X screen and
 // to another program's window and the layer's signal pipe, and lasts until
-// its deadline; elsewhere it is SDL's own wait, in pieces.
+// its deadline; on Wayland SDL's connection, ours that follows the outputs
+// and the signal pipe, the same way; elsewhere it is SDL's own wait, in
+// pieces.
 #pragma once
 
 #include "platform/backend/sdl/program_window.h"
+#include "platform/backend/sdl/wayland_outputs.h"
 #include "platform/backend/sdl/x11_desktop.h"
 
 #include <SDL.h>
@@ -25,6 +28,9 @@ public:
     void Start();
     // SDL draws through X11: its connection and ours are watched.
     void WatchX11(bool x11) { m_x11 = x11; }
+    // Wayland: SDL's connection (that of this window of its; none with
+    // NULL, before SDL's video goes) and ours to the outputs are watched.
+    void WatchWayland(SDL_Window* window, WaylandOutputs* outputs);
     // Microseconds since Start.
     int64_t Now() const;
 
@@ -47,16 +53,22 @@ public:
     void Taken();
 
 private:
-    // Whether SDL is to be pumped whatever waits: always but on X11 with our
-    // window, where it is pumped for input and every so often.
+    // Whether SDL is to be pumped whatever waits: always but on X11 or
+    // Wayland with our window, where it is pumped for input and every so
+    // often.
     bool PumpDue() const;
-    // X11: whether input may be waiting, without taking it; poll: whether
-    // the connections can be read is asked too.
+    // X11 and Wayland: whether input may be waiting, without taking it;
+    // poll: whether the connections can be read is asked too.
     bool InputWaiting(bool poll);
+    // Sends what the connections buffer; whether events wait in them
+    // already. The descriptors to watch go to fds (at most 3).
+    bool FlushAndCheck(int* fds, int& n);
 
     ProgramWindow& m_window;
     X11Desktop& m_desktop;
     bool m_x11 = false;
+    void* m_wayland = nullptr;  // SDL's wl_display, while it is watched
+    WaylandOutputs* m_outputs = nullptr;
     std::chrono::steady_clock::time_point m_start;
     int64_t m_pumped = 0;   // when SDL's events were last pumped (Now)
     int64_t m_quietAt = 0;  // when the connections were last found with nothing to read

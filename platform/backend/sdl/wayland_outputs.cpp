@@ -202,6 +202,18 @@ int WaylandOutputs::ScaleAt(int x, int y) const
     return 1;
 }
 
+int WaylandOutputs::Fd() const { return m_state ? wl_display_get_fd(m_state->display) : -1; }
+
+bool WaylandOutputs::FlushAndCheck()
+{
+    if (!m_state || wl_display_get_error(m_state->display)) return false;
+    wl_display* d = m_state->display;
+    wl_display_flush(d);
+    if (wl_display_prepare_read(d) != 0) return true;
+    wl_display_cancel_read(d);
+    return false;
+}
+
 bool WaylandOutputs::TakeEvents()
 {
     if (!m_state) return false;

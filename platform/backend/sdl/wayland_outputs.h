@@ -34,6 +34,10 @@ public:
     // Takes what arrived, without waiting; true when an output came, went
     // or changed since the last call.
     bool TakeEvents();
+    // The connection's descriptor for a wait (-1 when closed).
+    int Fd() const;
+    // Sends what is buffered; whether events wait to be taken already.
+    bool FlushAndCheck();
 
     struct State;
 

@@ -15,7 +15,9 @@
 // means to end such clients).
 //
 // A picture's buffer belongs to the compositor from its commit until it
-// says it is done with it (wl_buffer.release): a few buffers take turns.
+// says it is done with it (wl_buffer.release), or, once the compositor has
+// long finished drawing from it, until it is given back with the next
+// picture in it: a few buffers take turns when pictures come fast.
 // Each remembers what changed since it was last shown, and is brought up to
 // date from the program's screen when its turn comes; each picture tells
 // the compositor only the rectangles that changed.
@@ -32,8 +34,8 @@
 #undef Bool
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -42,12 +44,15 @@ namespace sdl {
 
 namespace {
 
-// Buffers in turn at most; two are enough at a timer's pace, the third for
-// a compositor that holds one a while.
+// Buffers in turn at most, when pictures come at the display's pace (one is
+// enough at a timer's); the third for a compositor that holds one a while.
 constexpr size_t kMaxBuffers = 3;
 // Rectangles a buffer remembers before it takes the whole picture anew.
 constexpr size_t kMaxMissed = 32;
-
+// A picture the compositor still holds this long after it was shown has
+// been drawn from long since: the next picture is drawn into it and given
+// back (see Present).
+constexpr auto kReuseAfter = std::chrono::milliseconds(50);
 
 struct Buffer {
     wl_buffer* buffer = nullptr;
@@ -55,6 +60,7 @@ struct Buffer {
     size_t bytes = 0;
     int w = 0, h = 0;
     bool busy = false;                  // the compositor has it
+    std::chrono::steady_clock::time_point shownAt;
     bool stale = true;                  // all of it must be copied
     std::vector<backend::Rect> missed;  // what changed since it was shown
 };
@@ -104,6 +110,8 @@ void Destroy(Buffer& b)
 }  // namespace
 
 struct WaylandSurface::State {
+    ~State();
+
     wl_display* display = nullptr;
     SDL_Window* window = nullptr;
     wl_surface* windowSurface = nullptr;  // SDL's
@@ -148,19 +156,12 @@ struct WaylandSurface::State {
         return b;
     }
 
-    // The compositor's news of the buffers, without waiting: what SDL has
-    // read already, and what waits on the connection (read for every
-    // queue; SDL dispatches its own).
+    // The compositor's news of the buffers that has been read already (the
+    // driver's wait reads the connection, for every queue, whenever the
+    // compositor sent something), without a system call.
     void TakeReleases()
     {
-        if (wl_display_get_error(display)) return;
-        while (wl_display_prepare_read_queue(display, queue) != 0)
-            if (wl_display_dispatch_queue_pending(display, queue) < 0) return;
-        wl_display_flush(display);
-        pollfd p{wl_display_get_fd(display), POLLIN, 0};
-        if (poll(&p, 1, 0) > 0) wl_display_read_events(display);
-        else wl_display_cancel_read(display);
-        wl_display_dispatch_queue_pending(display, queue);
+        if (!wl_display_get_error(display)) wl_display_dispatch_queue_pending(display, queue);
     }
 
     void DropBuffers()
@@ -186,6 +187,7 @@ struct WaylandSurface::State {
         wl_surface_commit(surface);
         wl_display_flush(display);
         b.busy = true;
+        b.shownAt = std::chrono::steady_clock::now();
     }
 
     // The window's own surface: w × h (its viewport), all black. The
@@ -221,21 +223,20 @@ struct WaylandSurface::State {
 };
 
 WaylandSurface::WaylandSurface() = default;
+WaylandSurface::~WaylandSurface() = default;
 
-WaylandSurface::~WaylandSurface()
+WaylandSurface::State::~State()
 {
-    if (!m_state) return;
-    State& s = *m_state;
-    s.DropBuffers();
-    if (s.black) Destroy(*s.black);
-    if (s.subsurface) wl_subsurface_destroy(s.subsurface);
-    if (s.surface && s.surface != s.windowSurface) wl_surface_destroy(s.surface);
-    if (s.viewport) wp_viewport_destroy(s.viewport);
-    if (s.g.viewporter) wp_viewporter_destroy(s.g.viewporter);
-    if (s.g.subcompositor) wl_subcompositor_destroy(s.g.subcompositor);
-    if (s.g.compositor) wl_compositor_destroy(s.g.compositor);
-    if (s.g.shm) wl_shm_destroy(s.g.shm);
-    if (s.queue) wl_event_queue_destroy(s.queue);
+    DropBuffers();
+    if (black) Destroy(*black);
+    if (subsurface) wl_subsurface_destroy(subsurface);
+    if (surface && surface != windowSurface) wl_surface_destroy(surface);
+    if (viewport) wp_viewport_destroy(viewport);
+    if (g.viewporter) wp_viewporter_destroy(g.viewporter);
+    if (g.subcompositor) wl_subcompositor_destroy(g.subcompositor);
+    if (g.compositor) wl_compositor_destroy(g.compositor);
+    if (g.shm) wl_shm_destroy(g.shm);
+    if (queue) wl_event_queue_destroy(queue);
 }
 
 // The registry and all of ours live on a queue of our own, so that none of
@@ -322,8 +323,19 @@ bool WaylandSurface::Present(const uint32_t* pixels, int stride, int w, int h, c
     }
     std::vector<backend::Rect> damage = s.pending;
     damage.insert(damage.end(), rects, rects + count);
+    // A buffer that the compositor gave back, else the one it shows, once
+    // it has drawn from it: a compositor that keeps a buffer until another
+    // replaces it (mutter, kwin, sway with its software renderer) sends
+    // nothing for the same buffer given back, where a new one would wake
+    // the saver once more with the old one's release. At a timer's pace
+    // the one shown is always that old; at the display's pace (fast mode)
+    // the buffers take turns.
     auto free = std::find_if(s.buffers.begin(), s.buffers.end(), [](const auto& b) { return !b->busy; });
     Buffer* b = free != s.buffers.end() ? free->get() : nullptr;
+    if (!b) {
+        auto shown = std::max_element(s.buffers.begin(), s.buffers.end(), [](const auto& x, const auto& y) { return x->shownAt < y->shownAt; });
+        if (shown != s.buffers.end() && std::chrono::steady_clock::now() - (*shown)->shownAt >= kReuseAfter) b = shown->get();
+    }
     if (!b && s.buffers.size() < kMaxBuffers) {
         auto made = s.Make(bw, bh, true);
         if (made) {

@@ -30,6 +30,12 @@
 #   wait_drawn            waits ($E2E_WAIT s at most) for the saver's third
 #                         tick and a present in $work/trace (channels motion
 #                         and gdi); fails when $pid ends without them
+#   e2e_compositor_dirs   the Wayland runners' $work/run (the compositor's
+#                         XDG_RUNTIME_DIR) and $work/home, 0700; as root
+#                         they are nobody's and as_nobody is the command
+#                         prefix that runs the compositor as nobody (sway
+#                         and kwin will not run as root), else as_nobody
+#                         is empty
 #
 # Each script defines fail, which finish calls when the process does not end.
 
@@ -114,4 +120,14 @@ start_wm() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
   }
   wait_until wm_running "$1" || { echo "openbox does not manage the screen" >&2; exit 1; }
+}
+
+e2e_compositor_dirs() {
+  chmod 0755 "$work"
+  mkdir -m 0700 "$work/run" "$work/home"
+  as_nobody=()
+  if [ "$(id -u)" = 0 ]; then
+    chown nobody:nogroup "$work/run" "$work/home"
+    as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
 }

@@ -71,13 +71,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-chmod 0755 "$work"
-mkdir -m 0700 "$work/run" "$work/home"
-as_nobody=()
-if [ "$(id -u)" = 0 ]; then
-  chown nobody:nogroup "$work/run" "$work/home"
-  as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
+e2e_compositor_dirs
 bus="unix:path=$work/run/bus"
 sed "s|@LISTEN@|<listen>$bus</listen>|" "$here/session_bus.conf" >"$work/bus.conf"
 chmod 0644 "$work/bus.conf"

@@ -26,13 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-chmod 0755 "$work"
-mkdir -m 0700 "$work/run" "$work/home"
-as_nobody=()
-if [ "$(id -u)" = 0 ]; then
-  chown nobody:nogroup "$work/run" "$work/home"
-  as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
+e2e_compositor_dirs
 cat >"$work/sway.conf" <<'CONF'
 output HEADLESS-1 mode 1280x800 position 0 0
 output HEADLESS-2 mode 1024x768 position 1280 0

@@ -23,31 +23,12 @@ export VISTRANE_WINDIR="$work/windows"
 xsetroot -solid red
 e2e_also_cleanup='xrandr --output DUMMY1 --mode 1024x768_60 --pos 2080x0 >/dev/null 2>&1 || true'
 
-start() {
-  xdotool mousemove "$1" "$2"
-  : >"$work/trace"
-  VISTRANE_TRACE=motion,cursor,msg,gdi,window VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
-  pid=$!
-  wait_drawn || fail "vistrane did not draw"
-}
-shot() { xwd -root -silent | convert xwd:- png:"$work/shot.png"; }
-brightest() { convert "$work/shot.png" -crop "$1" +repage -format '%[max]' info:; }
-shot_pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
-black_soon() {
-  local part=$1
-  black_now() { shot && [ "$(brightest "$part")" = 0 ]; }
-  wait_until black_now
-}
+. "$(dirname "$0")/x11_monitors_lib.sh"
 windows_soon() {
   local count=$1
   windows_now() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" = "$count" ]; }
   wait_until windows_now
 }
-first_position() {
-  wait_for '"fn":"GetCursorPos"' || fail "no cursor position recorded"
-  grep -m 1 '"fn":"GetCursorPos"' "$work/trace" | sed -E 's/.*"x":(-?[0-9]+),"y":(-?[0-9]+).*/\1 \2/'
-}
-closed() { grep -q '"msg":"WM_CLOSE"' "$work/trace"; }
 
 # 1. Every monitor black, the sprite on the primary alone.
 start 300 300

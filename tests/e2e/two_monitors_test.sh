@@ -23,32 +23,7 @@ mkdir -p "$work/windows"
 export VISTRANE_WINDIR="$work/windows"
 xsetroot -solid red
 
-# Starts the saver with the pointer at (X, Y) and waits for its windows and
-# its first pictures.
-start() {
-  xdotool mousemove "$1" "$2"
-  : >"$work/trace"
-  VISTRANE_TRACE=motion,cursor,msg,gdi,window VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
-  pid=$!
-  wait_drawn || fail "vistrane did not draw"
-}
-
-shot() { xwd -root -silent | convert xwd:- png:"$work/shot.png"; }
-# The largest value of any channel in a part of the last shot: 0 when it is
-# all black.
-brightest() { convert "$work/shot.png" -crop "$1" +repage -format '%[max]' info:; }
-shot_pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
-# Waits ($E2E_WAIT s at most) until that part of the screen is all black.
-black_soon() {
-  local part=$1
-  black_now() { shot && [ "$(brightest "$part")" = 0 ]; }
-  wait_until black_now
-}
-first_position() {
-  wait_for '"fn":"GetCursorPos"' || fail "no cursor position recorded"
-  grep -m 1 '"fn":"GetCursorPos"' "$work/trace" | sed -E 's/.*"x":(-?[0-9]+),"y":(-?[0-9]+).*/\1 \2/'
-}
-closed() { grep -q '"msg":"WM_CLOSE"' "$work/trace"; }
+. "$(dirname "$0")/x11_monitors_lib.sh"
 
 # 1. Both monitors black, the sprite on the primary alone.
 start 1500 300

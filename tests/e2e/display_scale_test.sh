@@ -108,13 +108,13 @@ sway)
   input_pid=$!
   e2e_also_cleanup='kill $input_pid 2>/dev/null || true'
   exec 5<>"$work/input"
-  poll 500 grep -q '^ready' "$work/input.log" || fail "wl_input did not start: $(cat "$work/input.log")"
+  wait_until grep -q '^ready' "$work/input.log" || fail "wl_input did not start: $(cat "$work/input.log")"
   commands=0
   done_all() { [ "$(grep -c '^done' "$work/input.log")" -ge "$commands" ]; }
   input() {
     echo "$*" >&5
     commands=$((commands + 1))
-    poll 500 done_all || fail "wl_input did not do: $*"
+    wait_until done_all || fail "wl_input did not do: $*"
   }
   move() { input move "$1" "$2"; }
   # HEADLESS-1 at this output scale (a mode that it divides), HEADLESS-2
@@ -217,7 +217,7 @@ xorg)
       shot
       [ "$(brightest "$work/shot.png" 1024x768+1280+0)" = 0 ] && { [ "$S" != 3 ] || [ "$(brightest "$work/shot.png" 2x800+1278+0)" = 0 ]; }
     }
-    poll 20 covered || fail "the second monitor or the primary's right-hand strip is not black"
+    wait_until covered || fail "the second monitor or the primary's right-hand strip is not black"
     convert "$work/shot.png" -crop 1280x800+0+0 +repage "png:$work/primary.png"
     blocks "$work/primary.png" $S || fail "the primary monitor is not made of $S x $S blocks"
     sprite_scaled "$work/primary.png" $S || fail "the sprite is not $S times as large: $(sprite_box "$work/primary.png")"
@@ -254,7 +254,7 @@ sway)
     w=$((first_w * output / S))
     h=$((first_h * output / S))
     grep -q "\"fn\":\"SDL_Init\".*\"w\":$w,\"h\":$h,.*\"monitors\":2" "$work/trace" || fail "the program's screen: $(grep -m 1 SDL_Init "$work/trace")"
-    poll 25 shows || fail "not black with the sprite at $S x: second output $(convert "$work/second.png" -format '%[max]' info:), sprite $(sprite_box "$work/shot.png")"
+    wait_until shows || fail "not black with the sprite at $S x: second output $(convert "$work/second.png" -format '%[max]' info:), sprite $(sprite_box "$work/shot.png")"
     blocks "$work/shot.png" "$S" || fail "the first output is not made of $S x $S blocks"
     move $x0 300
     wait_for "\"fn\":\"GetCursorPos\",\"t\":[0-9]*,\"x\":$((x0 * output / S)),\"y\":$((300 * output / S))" ||
@@ -272,7 +272,7 @@ kwin)
   start $((x0 - 1)) $y0
   [ "$(traced_scale)" = "$S" ] || fail "the scale chosen: $(traced_scale)"
   grep -q "\"fn\":\"SDL_Init\".*\"w\":$first_w,\"h\":$first_h,.*\"monitors\":2" "$work/trace" || fail "the program's screen: $(grep -m 1 SDL_Init "$work/trace")"
-  poll 25 shows || fail "not black with the sprite: second output $(convert "$work/second.png" -format '%[max]' info:), sprite $(sprite_box "$work/shot.png")"
+  wait_until shows || fail "not black with the sprite: second output $(convert "$work/second.png" -format '%[max]' info:), sprite $(sprite_box "$work/shot.png")"
   [ "$(identify -format '%w %h' "$work/shot.png")" = "$((first_w * S)) $((first_h * S))" ] || fail "the first output's shot: $(identify "$work/shot.png")"
   blocks "$work/shot.png" "$S" || fail "the first output is not made of $S x $S blocks"
   move $x0 $y0

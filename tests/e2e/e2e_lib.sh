@@ -5,6 +5,9 @@
 #                         the process under test ($pid) killed if it still
 #                         runs; a script sets e2e_also_cleanup to a command
 #                         of its own for more
+#   e2e_keep STATUS DIR   when STATUS is not 0 and $E2E_KEEP names a folder,
+#                         copies DIR (traces, logs, screenshots) into it
+#                         before it is removed: what a failed run saw
 #   finish                waits ($E2E_WAIT s at most) for $pid to end; its
 #                         exit status goes to rc
 #   pixel X Y             a pixel of the screen as RRGGBB
@@ -19,18 +22,33 @@
 #                         time at most; fails when it never did. A loaded
 #                         machine can hold a program back for seconds: wait
 #                         for what it does, never for a fixed time
-#   wait_for PATTERN      waits (5 s at most) for a line of $work/trace that
-#                         matches; fails at once when $pid has ended
-#   wait_drawn            waits (5 s at most) for the saver's third tick and
-#                         a present in $work/trace (channels motion and gdi);
-#                         fails when $pid ends first or it never comes
+#   wait_while_running CMD...  as wait_until, but gives up as soon as $pid
+#                         has ended (CMD asked once more then)
+#   wait_for PATTERN      waits ($E2E_WAIT s at most) for a line of
+#                         $work/trace that matches; fails as soon as $pid
+#                         has ended without writing one
+#   wait_drawn            waits ($E2E_WAIT s at most) for the saver's third
+#                         tick and a present in $work/trace (channels motion
+#                         and gdi); fails when $pid ends without them
+#   e2e_compositor_dirs   the Wayland runners' $work/run (the compositor's
+#                         XDG_RUNTIME_DIR) and $work/home, 0700; as root
+#                         they are nobody's and as_nobody is the command
+#                         prefix that runs the compositor as nobody (sway
+#                         and kwin will not run as root), else as_nobody
+#                         is empty
 #
 # Each script defines fail, which finish calls when the process does not end.
 
 e2e_also_cleanup=":"
 E2E_WAIT=${E2E_WAIT:-30}
 
+e2e_keep() {
+  [ "$1" != 0 ] && [ -n "${E2E_KEEP:-}" ] && cp -r --no-preserve=mode "$2" "$E2E_KEEP/" 2>/dev/null
+  return 0
+}
+
 e2e_cleanup() {
+  e2e_keep $? "$work"
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
   eval "$e2e_also_cleanup"
   rm -rf "$work"
@@ -70,23 +88,24 @@ wait_until() {
 
 e2e_ended() { ! kill -0 "$pid" 2>/dev/null; }
 
-wait_for() {
-  for _ in $(seq 1 500); do
-    grep -q "$1" "$work/trace" && return 0
-    [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null && return 1
+# Runs CMD as wait_until does, but gives up as soon as $pid has ended: CMD
+# is then asked once more, as what the process wrote before it ended counts.
+wait_while_running() {
+  local deadline=$((${EPOCHREALTIME//[^0-9]/} + E2E_WAIT * 1000000))
+  until "$@"; do
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+      "$@"
+      return
+    fi
+    [ "${EPOCHREALTIME//[^0-9]/}" -lt "$deadline" ] || return 1
     sleep 0.01
   done
-  return 1
 }
 
-wait_drawn() {
-  for _ in $(seq 1 500); do
-    [ "$(grep -c '"fn":"Step"' "$work/trace")" -ge 3 ] && grep -q '"fn":"Present"' "$work/trace" && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.01
-  done
-  return 1
-}
+wait_for() { wait_while_running grep -q "$1" "$work/trace"; }
+
+e2e_drawn() { [ "$(grep -c '"fn":"Step"' "$work/trace")" -ge 3 ] && grep -q '"fn":"Present"' "$work/trace"; }
+wait_drawn() { wait_while_running e2e_drawn; }
 
 pixel() { xwd -root -silent | convert xwd:- -format "%[hex:p{$1,$2}]" info:; }
 
@@ -101,4 +120,14 @@ start_wm() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
   }
   wait_until wm_running "$1" || { echo "openbox does not manage the screen" >&2; exit 1; }
+}
+
+e2e_compositor_dirs() {
+  chmod 0755 "$work"
+  mkdir -m 0700 "$work/run" "$work/home"
+  as_nobody=()
+  if [ "$(id -u)" = 0 ]; then
+    chown nobody:nogroup "$work/run" "$work/home"
+    as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
 }

@@ -31,7 +31,7 @@ run_ticks() {
   VISTRANE_TRACE=motion,window,gdi VISTRANE_TRACE_FILE="$work/trace" "$hack" "$@" 2>"$work/stderr" &
   pid=$!
   wait_drawn || fail "vistrane-hack $* did not draw: $(cat "$work/stderr")"
-  poll 2000 steps_at_least 203 || fail "vistrane-hack $*: fewer than 203 ticks in 20 s"
+  wait_while_running steps_at_least 203 || fail "vistrane-hack $*: fewer than 203 ticks in $E2E_WAIT s"
   xwd -root -silent | convert xwd:- png:"$work/shot.png"
 }
 
@@ -84,7 +84,7 @@ mkfifo "$work/commands"
 "$helper" --geometry 1200x500+1000+100 --colour 2040C0 <"$work/commands" >"$work/answers" &
 helper_pid=$!
 exec 7>"$work/commands"
-poll 500 test -s "$work/answers" || fail "x_test_window gave no window"
+wait_until test -s "$work/answers" || fail "x_test_window gave no window"
 win=$(head -n 1 "$work/answers")
 run_ticks --window-id "$win"
 [ "$(part)" = "280 0 920 500" ] || fail "a window across both: the screen's part is $(part)"

@@ -48,18 +48,8 @@ xsetroot -solid red
 restore() { xrandr --output DUMMY0 --primary --mode 1280x800_60 --pos 0x0 --output DUMMY1 --mode 1024x768_60 --pos 1280x0 >/dev/null 2>&1 || true; }
 e2e_also_cleanup=restore
 
-start() {
-  xdotool mousemove "$1" "$2"
-  : >"$work/trace"
-  VISTRANE_TRACE=motion,cursor,msg,gdi,window VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
-  pid=$!
-  wait_drawn || fail "vistrane did not draw"
-}
+. "$(dirname "$0")/x11_monitors_lib.sh"
 running() { kill -0 "$pid" 2>/dev/null && ! grep -q '"msg":"WM_CLOSE"' "$work/trace"; }
-first_position() {
-  wait_for '"fn":"GetCursorPos"' || fail "no cursor position recorded"
-  grep -m 1 '"fn":"GetCursorPos"' "$work/trace" | sed -E 's/.*"x":(-?[0-9]+),"y":(-?[0-9]+).*/\1 \2/'
-}
 
 # The monitors as RandR has them and the saver's visible windows, each as
 # "W H X Y", sorted.

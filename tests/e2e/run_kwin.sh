@@ -60,6 +60,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-kwin-XXXXXX")
 session_pid=""
 kwin_pid=""
 cleanup() {
+  e2e_keep $? "$work"
   [ -n "$kwin_pid" ] && kill "$kwin_pid" 2>/dev/null || true
   # dbus-run-session ends its bus when kwin has ended.
   [ -n "$session_pid" ] && wait "$session_pid" 2>/dev/null || true
@@ -67,13 +68,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-chmod 0755 "$work"
-mkdir -m 0700 "$work/run" "$work/home"
-as_nobody=()
-if [ "$(id -u)" = 0 ]; then
-  chown nobody:nogroup "$work/run" "$work/home"
-  as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
+e2e_compositor_dirs
 printf '#!/bin/sh\nexec %s "$@"\n' "${as_nobody[*]}" >"$work/as-compositor"
 chmod 0755 "$work/as-compositor"
 cp /usr/bin/kwin_wayland "$work/kwin_wayland"

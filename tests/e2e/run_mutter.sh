@@ -60,6 +60,7 @@ count=$((${#monitors[@]} / 2))
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-mutter-XXXXXX")
 session_pid=""
 cleanup() {
+  e2e_keep $? "$work"
   local p
   # mutter last: dbus-run-session ends its bus when mutter has ended.
   for p in pipewire wireplumber system_bus mutter; do
@@ -70,13 +71,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-chmod 0755 "$work"
-mkdir -m 0700 "$work/run" "$work/home"
-as_nobody=()
-if [ "$(id -u)" = 0 ]; then
-  chown nobody:nogroup "$work/run" "$work/home"
-  as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
+e2e_compositor_dirs
 bus="unix:path=$work/run/bus"
 sed "s|@LISTEN@|<listen>$bus</listen>|" "$here/session_bus.conf" >"$work/bus.conf"
 chmod 0644 "$work/bus.conf"
@@ -91,6 +86,9 @@ cat >"$work/session.sh" <<EOF
 #!/bin/sh
 pipewire >"$work/run/pipewire.log" 2>&1 &
 echo \$! >"$work/run/pipewire.pid"
+# wireplumber gives up at once when pipewire does not answer yet (and
+# without it no screen cast reaches gst-launch-1.0).
+while kill -0 \$(cat "$work/run/pipewire.pid") && ! pw-cli info 0 >/dev/null 2>&1; do sleep 0.01; done
 wireplumber >"$work/run/wireplumber.log" 2>&1 &
 echo \$! >"$work/run/wireplumber.pid"
 $system_bus
@@ -107,7 +105,9 @@ unset DISPLAY
 mutter_answers() {
   kill -0 "$session_pid" 2>/dev/null || { echo "mutter did not start:" >&2; tail -n 20 "$work/mutter.log" >&2; exit 1; }
   [ -S "$work/run/wayland-m" ] && [ -S "$work/run/pipewire-0" ] || return 1
-  # Every monitor known to clients, and the remote-desktop service on the bus.
+  # pipewire's session manager, every monitor known to clients, and the
+  # remote-desktop service on the bus.
+  pw-cli ls Client 2>/dev/null | grep -q 'application.name = "WirePlumber"' || return 1
   [ "$(wayland-info 2>/dev/null | grep -c "interface: 'wl_output'")" = "$count" ] &&
     gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
       -m org.freedesktop.DBus.NameHasOwner org.gnome.Mutter.RemoteDesktop 2>/dev/null | grep -q true

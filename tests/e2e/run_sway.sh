@@ -17,6 +17,7 @@ set -euo pipefail
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-sway-XXXXXX")
 sway_pid=""
 cleanup() {
+  e2e_keep $? "$work"
   if [ -n "$sway_pid" ]; then
     kill "$sway_pid" 2>/dev/null || true
     wait "$sway_pid" 2>/dev/null || true
@@ -25,13 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-chmod 0755 "$work"
-mkdir -m 0700 "$work/run" "$work/home"
-as_nobody=()
-if [ "$(id -u)" = 0 ]; then
-  chown nobody:nogroup "$work/run" "$work/home"
-  as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
+e2e_compositor_dirs
 cat >"$work/sway.conf" <<'CONF'
 output HEADLESS-1 mode 1280x800 position 0 0
 output HEADLESS-2 mode 1024x768 position 1280 0

@@ -19,6 +19,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistrane-xvfb-XXXXXX")
 xvfb_pid=""
 cleanup() {
+  e2e_keep $? "$work"
   if [ -n "$wm_pid" ]; then
     kill "$wm_pid" 2>/dev/null || true
     wait "$wm_pid" 2>/dev/null || true

@@ -15,14 +15,9 @@ start() {
   : >"$work/trace"
   VISTRANE_TRACE=gdi,window,msg VISTRANE_TRACE_FILE="$work/trace" "$demo" &
   pid=$!
-  for _ in $(seq 1 500); do
-    grep -q '"fn":"SDL_CreateWindow"' "$work/trace" && grep -q '"fn":"Present"' "$work/trace" && break
-    kill -0 "$pid" 2>/dev/null || fail "the demo ended before its first picture"
-    sleep 0.01
-  done
-  grep -q '"fn":"Present"' "$work/trace" || fail "no picture"
-  sleep 0.2  # the X server shows what SDL sent
+  wait_while_running presented || fail "no picture"
 }
+presented() { grep -q '"fn":"SDL_CreateWindow"' "$work/trace" && grep -q '"fn":"Present"' "$work/trace"; }
 
 
 # 1. The window covers the screen; the rectangle shows; a key ends the run.
@@ -31,7 +26,9 @@ geometry=$(xdotool search --pid "$pid" | head -n 1 | xargs -r xdotool getwindowg
 echo "$geometry" | grep -q '^WIDTH=1024$' || fail "window geometry: $geometry"
 echo "$geometry" | grep -q '^HEIGHT=768$' || fail "window geometry: $geometry"
 echo "$geometry" | grep -q '^X=0$' || fail "window geometry: $geometry"
-[ "$(pixel 150 150)" = "FF0000" ] || fail "inside the rectangle: $(pixel 150 150)"
+# The X server shows what SDL sent soon after the present.
+shown() { [ "$(pixel 150 150)" = "FF0000" ]; }
+wait_until shown || fail "inside the rectangle: $(pixel 150 150)"
 [ "$(pixel 299 199)" = "FF0000" ] || fail "the rectangle's last pixel: $(pixel 299 199)"
 [ "$(pixel 300 150)" = "000000" ] || fail "right of the rectangle: $(pixel 300 150)"
 [ "$(pixel 1023 767)" = "000000" ] || fail "the screen's last pixel: $(pixel 1023 767)"

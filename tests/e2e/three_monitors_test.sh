@@ -11,7 +11,7 @@
 #     pointer on the right monitor and a click on the left one end it,
 #     each with status 0;
 #   - the right monitor switched off loses its cover and switched on again
-#     gets one, within a second, while the saver runs on.
+#     gets one, while the saver runs on.
 set -euo pipefail
 vistrane=$1
 . "$(dirname "$0")/e2e_lib.sh"
@@ -23,36 +23,12 @@ export VISTRANE_WINDIR="$work/windows"
 xsetroot -solid red
 e2e_also_cleanup='xrandr --output DUMMY1 --mode 1024x768_60 --pos 2080x0 >/dev/null 2>&1 || true'
 
-start() {
-  xdotool mousemove "$1" "$2"
-  : >"$work/trace"
-  VISTRANE_TRACE=motion,cursor,msg,gdi,window VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
-  pid=$!
-  wait_drawn || fail "vistrane did not draw"
-}
-shot() { xwd -root -silent | convert xwd:- png:"$work/shot.png"; }
-brightest() { convert "$work/shot.png" -crop "$1" +repage -format '%[max]' info:; }
-shot_pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
-black_soon() {
-  for _ in $(seq 1 20); do
-    shot
-    [ "$(brightest "$1")" = 0 ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/x11_monitors_lib.sh"
 windows_soon() {
-  for _ in $(seq 1 20); do
-    [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" = "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
+  local count=$1
+  windows_now() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" = "$count" ]; }
+  wait_until windows_now
 }
-first_position() {
-  wait_for '"fn":"GetCursorPos"' || fail "no cursor position recorded"
-  grep -m 1 '"fn":"GetCursorPos"' "$work/trace" | sed -E 's/.*"x":(-?[0-9]+),"y":(-?[0-9]+).*/\1 \2/'
-}
-closed() { grep -q '"msg":"WM_CLOSE"' "$work/trace"; }
 
 # 1. Every monitor black, the sprite on the primary alone.
 start 300 300

@@ -8,7 +8,7 @@
 #   - on the second monitor a 3-pixel move leaves the saver running, a
 #     4-pixel move, a key and a click each end it, with status 0, and its
 #     black window is gone at the end;
-#   - a monitor added while the saver runs is covered within a second, and
+#   - a monitor added while the saver runs is covered, and
 #     one taken away loses its window; a new size of the primary monitor
 #     reaches the program as WM_DISPLAYCHANGE, and the window follows it;
 #   - with the primary monitor on the right, the program's coordinates start
@@ -23,35 +23,7 @@ mkdir -p "$work/windows"
 export VISTRANE_WINDIR="$work/windows"
 xsetroot -solid red
 
-# Starts the saver with the pointer at (X, Y) and waits for its windows and
-# its first pictures.
-start() {
-  xdotool mousemove "$1" "$2"
-  : >"$work/trace"
-  VISTRANE_TRACE=motion,cursor,msg,gdi,window VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s &
-  pid=$!
-  wait_drawn || fail "vistrane did not draw"
-}
-
-shot() { xwd -root -silent | convert xwd:- png:"$work/shot.png"; }
-# The largest value of any channel in a part of the last shot: 0 when it is
-# all black.
-brightest() { convert "$work/shot.png" -crop "$1" +repage -format '%[max]' info:; }
-shot_pixel() { convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:; }
-# Waits (a second at most) until that part of the screen is all black.
-black_soon() {
-  for _ in $(seq 1 20); do
-    shot
-    [ "$(brightest "$1")" = 0 ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-first_position() {
-  wait_for '"fn":"GetCursorPos"' || fail "no cursor position recorded"
-  grep -m 1 '"fn":"GetCursorPos"' "$work/trace" | sed -E 's/.*"x":(-?[0-9]+),"y":(-?[0-9]+).*/\1 \2/'
-}
-closed() { grep -q '"msg":"WM_CLOSE"' "$work/trace"; }
+. "$(dirname "$0")/x11_monitors_lib.sh"
 
 # 1. Both monitors black, the sprite on the primary alone.
 start 1500 300
@@ -96,7 +68,7 @@ xrandr --output DUMMY1 --off
 start 600 400
 grep -q '"fn":"SDL_Init".*"monitors":1' "$work/trace" || fail "the saver did not start on one monitor"
 xrandr --output DUMMY1 --mode 1024x768_60 --right-of DUMMY0
-black_soon 1024x768+1280+0 || fail "the added monitor is not covered within a second"
+black_soon 1024x768+1280+0 || fail "the added monitor is not covered"
 kill -0 "$pid" 2>/dev/null || fail "the saver ended when a monitor was added"
 xrandr --output DUMMY1 --off
 wait_for '"fn":"MonitorsChanged".*"monitors":\[\[0,0,1280,800\]\]' || fail "the monitor taken away is still covered"

@@ -41,10 +41,7 @@ open_window() {
   "$helper" --geometry "$1" --colour 2040C0 <"$work/commands" >"$work/answers" &
   helper_pid=$!
   exec 7>"$work/commands"
-  for _ in $(seq 1 500); do
-    [ -s "$work/answers" ] && break
-    sleep 0.01
-  done
+  wait_until test -s "$work/answers" || true
   win=$(head -n 1 "$work/answers")
   [[ $win == 0x* ]] || fail "x_test_window gave no window"
 }
@@ -65,7 +62,7 @@ ask() {
   local before
   before=$(wc -l <"$work/answers")
   echo "$1" >&7
-  poll 500 answered_after "$before" || true
+  wait_until answered_after "$before" || true
   tail -n 1 "$work/answers"
 }
 
@@ -80,12 +77,7 @@ start() {
   : >"$work/trace"
   VISTRANE_TRACE=motion,msg,window,gdi VISTRANE_TRACE_FILE="$work/trace" "$hack" "$@" 2>"$work/stderr" &
   pid=$!
-  for _ in $(seq 1 500); do
-    [ "$(steps)" -ge 3 ] && grep -q '"fn":"Present"' "$work/trace" && break
-    kill -0 "$pid" 2>/dev/null || fail "vistrane-hack $* ended before it drew: $(cat "$work/stderr")"
-    sleep 0.01
-  done
-  [ "$(steps)" -ge 3 ] || fail "vistrane-hack $*: no ticks"
+  wait_drawn || fail "vistrane-hack $*: no ticks, or it ended first: $(cat "$work/stderr")"
 }
 
 
@@ -185,22 +177,17 @@ grep -q '"msg":"WM_KEYDOWN"\|"msg":"WM_LBUTTONDOWN"' "$work/trace" && fail "the 
 ask "resize 200 150" >/dev/null
 wait_for '"msg":"WM_DISPLAYCHANGE"' || fail "no WM_DISPLAYCHANGE after the window shrank"
 before=$(steps)
-poll 300 steps_at_least $((before + 5)) || true
+wait_while_running steps_at_least $((before + 5)) || fail "no ticks after the window shrank"
 shot
 expect_inside 100 100 200 150 "after shrinking"
 expect_within WM_DISPLAYCHANGE 104 86 "after shrinking"
 
 ask "resize 500 400" >/dev/null
-poll 500 display_changes_at_least 2 || fail "no WM_DISPLAYCHANGE after the window grew"
+wait_while_running display_changes_at_least 2 || fail "no WM_DISPLAYCHANGE after the window grew"
 # In 500 x 400 the range is 0..404 x 0..336; the sprite goes beyond the old
 # one within a few seconds, whatever its heading.
-grown=""
-for _ in $(seq 1 1500); do
-  grown=$(positions_after WM_DISPLAYCHANGE 2 | awk '$1 > 104 || $2 > 86' | head -n 1)
-  [ -n "$grown" ] && break
-  sleep 0.01
-done
-[ -n "$grown" ] || fail "the sprite stayed in the old range after the window grew"
+grown() { [ -n "$(positions_after WM_DISPLAYCHANGE 2 | awk '$1 > 104 || $2 > 86' | head -n 1)" ]; }
+wait_while_running grown || fail "the sprite stayed in the old range after the window grew"
 expect_within WM_DISPLAYCHANGE 404 336 "after growing" 2
 shot
 expect_inside 100 100 500 400 "after growing"
@@ -243,18 +230,14 @@ terminate
 
 # ---- 7. a window of its own ---------------------------------------------------------------
 start --wandering
-own=""
-for _ in $(seq 1 500); do
-  own=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$own" ] && break
-  sleep 0.01
-done
-[ -n "$own" ] || fail "no window of its own"
+own_window() { own=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$own" ]; }
+wait_while_running own_window || fail "no window of its own"
 eval "$(xdotool getwindowgeometry --shell "$own")"
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "its own window is ${WIDTH}x${HEIGHT}"
 xdotool windowsize "$own" 300 200
 wait_for '"msg":"WM_DISPLAYCHANGE"' || fail "its own window's new size did not reach the program"
 before=$(steps)
-poll 300 steps_at_least $((before + 3)) || true
+wait_while_running steps_at_least $((before + 3)) || fail "no ticks after its own window's new size"
 expect_within WM_DISPLAYCHANGE 220 152 "its own window, 300 x 200"
 # Only the press: the window is gone before a release could reach it.
 xdotool keydown --window "$own" q

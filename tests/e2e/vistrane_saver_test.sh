@@ -26,18 +26,11 @@ start() {
   : >"$work/trace"
   VISTRANE_TRACE=motion,cursor,msg,gdi VISTRANE_TRACE_FILE="$work/trace" "$vistrane" /s 2>"$work/stderr" &
   pid=$!
-  until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do
-    kill -0 "$pid" 2>/dev/null || fail "vistrane ended before its window showed"
-    sleep 0.01
-  done
+  wait_while_running shown || fail "vistrane's window did not show"
   # The first tick draws at the start; the third is drawn 200 ms later.
-  for _ in $(seq 1 500); do
-    [ "$(grep -c '"fn":"Step"' "$work/trace")" -ge 3 ] && grep -q '"fn":"Present"' "$work/trace" && break
-    kill -0 "$pid" 2>/dev/null || fail "vistrane ended before it drew"
-    sleep 0.01
-  done
-  [ "$(grep -c '"fn":"Step"' "$work/trace")" -ge 3 ] || fail "no ticks"
+  wait_drawn || fail "no ticks"
 }
+shown() { xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; }
 
 
 # The first cursor position the saver recorded: its first GetCursorPos.

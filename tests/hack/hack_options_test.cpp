@@ -67,6 +67,19 @@ TEST(HackOptions, SettingsGivenAndNotGiven)
     EXPECT_EQ(off.options.fast, false);
     EXPECT_EQ(off.options.autoReverse, false);
     EXPECT_FALSE(off.options.film);
+
+    // Auto Reverse spelt as one word, with one dash or two.
+    struct Spelling {
+        const char* arg;
+        bool autoReverse;
+    };
+    for (Spelling s : {Spelling{"--autoreverse", true}, Spelling{"-autoreverse", true},
+                       Spelling{"--no-autoreverse", false}, Spelling{"-no-autoreverse", false}}) {
+        hack::ParsedOptions one = ParseHackOptions({s.arg}, nullptr);
+        ASSERT_TRUE(one.run) << s.arg << ": " << one.message;
+        EXPECT_EQ(one.options.autoReverse, s.autoReverse) << s.arg;
+    }
+    EXPECT_FALSE(ParseHackOptions({"--autoreverse", "--no-auto-reverse"}, nullptr).run);
 }
 
 TEST(HackOptions, ErrorsAndHelp)

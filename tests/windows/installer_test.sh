@@ -78,11 +78,14 @@ echo "setup /S: vistrane.scr in System32, the uninstaller in Program Files, the 
 # ---- 2. the installed vistrane.scr -----------------------------------------------------
 xdotool mousemove 5 5
 scr /s
-sleep 2
-xwd -root -silent | convert xwd:- "$work/saver.png"
-colours=$(convert "$work/saver.png" -format '%k' info:)
-check '[ "$(pixel 0 0)" = 000000 ]' "the installed saver's screen is not black"
-check '[ "$colours" -gt 4 ]' "the installed saver shows no sprite ($colours colours)"
+# Until the screen shows it: black, with the sprite.
+colours=0
+shows_saver() {
+  xwd -root -silent | convert xwd:- "$work/saver.png" &&
+    colours=$(convert "$work/saver.png" -format '%k' info:) &&
+    [ "$(convert "$work/saver.png" -format '%[hex:p{0,0}]' info:)" = 000000 ] && [ "$colours" -gt 4 ]
+}
+wait_until shows_saver || fail "the installed saver's screen is not black with a sprite ($colours colours)"
 check 'running 0' "the installed saver ended by itself: $(cat "$work/scr.out")"
 xdotool key a
 ended 10 || fail "a key did not end the installed saver"
@@ -101,7 +104,7 @@ wine_cmd 'C:\Program Files\Vistrane\uninstall.exe' /S >/dev/null || rc=$?
 [ "$rc" = 0 ] || fail "uninstall.exe /S: status $rc"
 # The uninstaller runs on from a copy of itself in the temporary folder.
 gone() { [ ! -e "$system32/vistrane.scr" ] && [ ! -e "$progdir" ] && ! wine_cmd reg query "$uninstall_key" >/dev/null; }
-for _ in $(seq 1 300); do gone && break; sleep 0.1; done
+wait_until gone || true
 [ ! -e "$system32/vistrane.scr" ] || fail "the uninstaller left System32's vistrane.scr"
 [ ! -e "$progdir" ] || fail "the uninstaller left Program Files\\Vistrane: $(ls "$progdir")"
 wine_cmd reg query "$uninstall_key" >/dev/null && fail "the uninstaller left the installed programs' entry"

@@ -5,15 +5,30 @@
 . "$(dirname "$0")/wine_e2e.sh"
 
 rm -rf "$(settings_dir)"  # no settings: the built-in film, timer-driven, wandering
+export VISTRANE_TRACE=cursor
+export VISTRANE_TRACE_FILE=$(windows_path "$work/trace")
+corners="" colours=0
+
+# What the screen shows: black corners, and the sprite (colours).
+shot() {
+  xwd -root -silent | convert xwd:- "$work/saver.png"
+  colours=$(convert "$work/saver.png" -format '%k' info:)
+  corners="$(convert "$work/saver.png" -format '%[hex:p{0,0}] %[hex:p{1023,767}]' info:)"
+}
+shows_saver() { shot && [ "$corners" = "000000 000000" ] && [ "$colours" -gt 4 ]; }
+# Starts the saver and waits until it shows, and until it has read where
+# the cursor is (at the first movement, which wine makes as the window
+# appears): input from then on is the saver's.
+start() {
+  rm -f "$work/trace"
+  scr /s
+  wait_until shows_saver || fail "the saver did not show: corners $corners, $colours colours"
+  wait_until grep -q '"fn":"GetCursorPos"' "$work/trace" || fail "the saver did not read the cursor's place"
+}
 
 # The screen: black, with the sprite somewhere on it.
 xdotool mousemove 5 5
-scr /s
-sleep 2
-xwd -root -silent | convert xwd:- "$work/saver.png"
-colours=$(convert "$work/saver.png" -format '%k' info:)
-check '[ "$(pixel 0 0)" = 000000 ] && [ "$(pixel 1023 767)" = 000000 ]' "the screen's corners are not black"
-check '[ "$colours" -gt 4 ]' "no sprite on the screen ($colours colours)"
+start
 check 'running 0' "the saver ended by itself"
 
 # A key ends it.
@@ -22,8 +37,7 @@ ended 10 || fail "a key did not end the saver"
 check '[ "$rc" = 0 ]' "the saver's status after a key: $rc"
 
 # A button ends it.
-scr /s
-sleep 1.5
+start
 xdotool click 1
 ended 10 || fail "a button did not end the saver"
 check '[ "$rc" = 0 ]' "the saver's status after a button: $rc"
@@ -32,8 +46,9 @@ check '[ "$rc" = 0 ]' "the saver's status after a button: $rc"
 # it; a fourth does. The moves are absolute, so that no acceleration
 # changes them.
 xdotool mousemove 500 400
-scr /s
-sleep 1.5
+start
+first=$(tr -d '\r' <"$work/trace" | grep -m 1 '"fn":"GetCursorPos"' | sed -E 's/.*"x":(-?[0-9]+),"y":(-?[0-9]+).*/\1 \2/')
+check '[ "$first" = "500 400" ]' "the first place of the cursor: $first"
 xdotool mousemove 502 401
 check 'running 1' "a movement of 3 pixels ended the saver"
 xdotool mousemove 503 401

@@ -10,6 +10,10 @@
 #   settings_file          the settings file the saver reads and writes
 #   pixel X Y              a pixel of the screen as RRGGBB
 #   check COND MESSAGE     fails the test with MESSAGE unless COND holds
+#   wait_until CMD...      runs CMD every 50 ms until it succeeds, for
+#                          $E2E_WAIT s (30 unless set) at most; fails when
+#                          it never did (a loaded machine holds wine back:
+#                          wait for what it does, not for a fixed time)
 #   own_session            a wineserver of the script's own, until it ends
 #
 # The session (session.sh) gives the display and the prefix, unless the
@@ -97,6 +101,15 @@ running() {
 # %APPDATA%\Vistrane\vistrane.INI of the prefix's user.
 settings_dir() { echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Vistrane"; }
 settings_file() { echo "$(settings_dir)/vistrane.INI"; }
+
+E2E_WAIT=${E2E_WAIT:-30}
+wait_until() {
+  local deadline=$((${EPOCHREALTIME//[^0-9]/} + E2E_WAIT * 1000000))
+  until "$@"; do
+    [ "${EPOCHREALTIME//[^0-9]/}" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
 
 pixel() { xwd -root -silent | convert xwd:- -format "%[hex:p{$1,$2}]" info:; }
 

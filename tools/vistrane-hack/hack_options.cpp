@@ -21,7 +21,8 @@ constexpr int kExitUsage = 2;
 // standard set that act here.
 const char* const kLongNames[] = {"root", "window",          "window-id", "display", "film",   "bouncing",
                                   "wandering", "fast",       "no-fast",   "fps",     "no-fps", "auto-reverse",
-                                  "no-auto-reverse", "speed", "scale", "version", "help"};
+                                  "no-auto-reverse", "autoreverse", "no-autoreverse", "speed", "scale", "version",
+                                  "help"};
 // Those of them that take the next argument as their value (unless written
 // NAME=VALUE).
 const char* const kWithValue[] = {"window-id", "display", "film", "speed", "scale"};
@@ -160,8 +161,10 @@ ParsedOptions ParseHackOptions(const std::vector<std::string>& args, const char*
     bouncingOpt->excludes(wanderingOpt);
     auto* fastOpt = app.add_flag("--fast", fast, "animate as fast as the display shows pictures");
     fastOpt->excludes(app.add_flag("--no-fast", noFast, "animate at the film's own rate"));
-    auto* reverseOpt = app.add_flag("--auto-reverse", autoReverse, "mirror the sprite while it travels leftwards");
-    reverseOpt->excludes(app.add_flag("--no-auto-reverse", noAutoReverse, "never mirror the sprite"));
+    // Also spelt as one word, as the settings' key "AutoReverse" is.
+    auto* reverseOpt =
+        app.add_flag("--auto-reverse,--autoreverse", autoReverse, "mirror the sprite while it travels leftwards");
+    reverseOpt->excludes(app.add_flag("--no-auto-reverse,--no-autoreverse", noAutoReverse, "never mirror the sprite"));
     app.add_option("--speed", out.options.speed,
                    "play the film this many times as fast as its own rate, 0.25 to 4 (default 1; no effect with --fast)")
         ->check(CLI::Validator(

@@ -6,15 +6,16 @@
 # (voluntary context switches of all threads, /proc/PID/task/*/status),
 # measured for SECONDS after the first second (which holds the start-up
 # and the first full screen).
-#   [ROUNDS=N (default 7)] [SERVER=xvfb|xorg|sway] [WAKE_FLOOR=bench_wake_floor] [TICKS=trace|clock] \
+#   [ROUNDS=N (default 7)] [SERVER=xvfb|xorg|sway|kwin|mutter] [WAKE_FLOOR=bench_wake_floor] [TICKS=trace|clock] \
 #     idle_cpu.sh VISTRANE [SECONDS (default 30)] [timer|fast (default timer)]
 # timer: the settings as a fresh installation has them, so a timer tick at
 # the built-in film's period (125 ms). fast: "Fast" set to 1, so a tick on
 # every idle pass, paced to the display's refresh (60 Hz under Xvfb).
 # SERVER: Xvfb of 1024 x 768 (the default, tests/e2e/run_xvfb.sh), X11 with
 # two monitors (xorg: a real Xorg with the dummy driver, run_xorg_dummy.sh)
-# or Wayland with the same two outputs (sway: sway headless, run_sway.sh,
-# SDL on its Wayland driver).
+# or Wayland with the same two outputs (sway: sway headless, run_sway.sh;
+# mutter: mutter headless, run_mutter.sh) or two of 1280 x 800 (kwin:
+# kwin_wayland --virtual, run_kwin.sh), SDL on its Wayland driver.
 # ROUNDS: the measurement N times, each with a new vistrane, then the
 # median, the middle half (from the first quarter to the third) and the
 # least and most of each figure. The machine's load moves a round's figures
@@ -48,7 +49,9 @@ if [ -z "${IDLE_CPU_INNER:-}" ]; then
     xvfb) need=Xvfb run=("$e2e/run_xvfb.sh") ;;
     xorg) need=/usr/lib/xorg/Xorg run=("$e2e/run_xorg_dummy.sh") ;;
     sway) need=sway run=(env SDL_VIDEODRIVER=wayland "$e2e/run_sway.sh") ;;
-    *) echo "idle_cpu.sh: SERVER xvfb, xorg or sway, not $server" >&2; exit 2 ;;
+    kwin) need=kwin_wayland run=(env SDL_VIDEODRIVER=wayland "$e2e/run_kwin.sh") ;;
+    mutter) need=mutter run=(env SDL_VIDEODRIVER=wayland "$e2e/run_mutter.sh") ;;
+    *) echo "idle_cpu.sh: SERVER xvfb, xorg, sway, kwin or mutter, not $server" >&2; exit 2 ;;
   esac
   if ! command -v "$need" >/dev/null; then
     echo "idle_cpu.sh: skipped: no $need"

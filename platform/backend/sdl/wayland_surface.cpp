@@ -125,6 +125,9 @@ struct WaylandSurface::State {
     wl_subsurface* subsurface = nullptr;
     std::vector<std::unique_ptr<Buffer>> buffers;
     std::vector<backend::Rect> pending;  // changed, not yet shown (no buffer was free)
+    // A present's rectangles, kept from one to the next so that a tick
+    // allocates nothing.
+    std::vector<backend::Rect> damage, toShow;
 
     // A buffer of w × h XRGB pixels (the screen's own layout), zero
     // (black) as a new file reads; mapped when it is to be written.
@@ -321,7 +324,8 @@ bool WaylandSurface::Present(const uint32_t* pixels, int stride, int w, int h, c
         s.DropBuffers();
         s.pending.clear();
     }
-    std::vector<backend::Rect> damage = s.pending;
+    std::vector<backend::Rect>& damage = s.damage;
+    damage.assign(s.pending.begin(), s.pending.end());
     damage.insert(damage.end(), rects, rects + count);
     // A buffer that the compositor gave back, else the one it shows, once
     // it has drawn from it: a compositor that keeps a buffer until another
@@ -375,8 +379,8 @@ bool WaylandSurface::Present(const uint32_t* pixels, int stride, int w, int h, c
         }
     }
     s.pending.clear();
-    std::vector<backend::Rect> shown;
-    shown.reserve(damage.size());
+    std::vector<backend::Rect>& shown = s.toShow;
+    shown.clear();
     for (const backend::Rect& r : damage) {
         backend::Rect c = backend::Intersection(r, picture);
         if (!backend::Empty(c)) shown.push_back(backend::ScaleRect(c, f));

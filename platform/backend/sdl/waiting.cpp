@@ -23,9 +23,11 @@ constexpr int kMaxWaitMs = 100;
 // often while the loop turns, whether or not input came.
 constexpr int64_t kPumpEveryUs = 1000000;
 // The loop asks for input several times a turn; connections found quiet
-// this recently are not asked again (a system call each): input waits at
-// most this long longer to be seen, and never across a wait, which polls
-// them itself.
+// this recently are not asked again, neither their sockets (a system call
+// each) nor what their libraries have read already (a lock and some cold
+// memory each, at every tick): only SDL's queue is. Input waits at most
+// this long longer to be seen, and never across a wait, which asks the
+// connections itself.
 constexpr int64_t kQuietUs = 1000;
 
 }  // namespace
@@ -61,7 +63,12 @@ int Waiting::WaitMs(int64_t deadline, int64_t now) const
 // On X11 SDL's events are pumped only when something is there to take
 // (each pump reads every connection, several system calls); the wait
 // itself pumps before it sleeps.
-bool Waiting::InputDue() { return PumpDue() || InputWaiting(Now() - m_quietAt >= kQuietUs); }
+bool Waiting::InputDue()
+{
+    if (PumpDue()) return true;
+    if (Now() - m_quietAt < kQuietUs) return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    return InputWaiting();
+}
 
 bool Waiting::PumpDue() const
 {
@@ -102,14 +109,14 @@ bool Waiting::FlushAndCheck(int* fds, int& n)
     return queued;
 }
 
-// SDL's queue and what the connections hold already, then, if asked,
-// whether any of them can be read: one system call.
-bool Waiting::InputWaiting(bool poll)
+// SDL's queue and what the connections hold already, then whether any of
+// them can be read: one system call.
+bool Waiting::InputWaiting()
 {
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
     int fds[3], n = 0;
     if (FlushAndCheck(fds, n)) return true;
-    if (!poll || n == 0) return false;
+    if (n == 0) return false;
     pollfd p[3];
     for (int i = 0; i < n; i++) p[i] = {fds[i], POLLIN, 0};
     if (::poll(p, static_cast<nfds_t>(n), 0) != 0) return true;
@@ -127,16 +134,20 @@ Waiting::Woke Waiting::Wait(int ms, SDL_Event& first)
 {
     Woke woke;
     // What can be read wakes the poll below at once.
-    if ((PumpDue() || InputWaiting(false)) && SDL_PollEvent(&first)) {
-        woke.event = woke.input = true;
-        return woke;
+    int fds[3], n = 0;
+    bool queued = FlushAndCheck(fds, n);
+    if (PumpDue() || queued || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        if (SDL_PollEvent(&first)) {
+            woke.event = woke.input = true;
+            return woke;
+        }
+        // The pump read the connections: what they hold now.
+        queued = FlushAndCheck(fds, n);
     }
     if (!m_x11 && !m_wayland) {
         woke.event = woke.input = SDL_WaitEventTimeout(&first, ms) != 0;
         return woke;
     }
-    int fds[3], n = 0;
-    bool queued = FlushAndCheck(fds, n);
     pollfd p[4];
     nfds_t count = 0;
     int signalFd = user::SignalFd();

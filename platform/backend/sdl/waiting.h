@@ -57,9 +57,9 @@ private:
     // Wayland with our window, where it is pumped for input and every so
     // often.
     bool PumpDue() const;
-    // X11 and Wayland: whether input may be waiting, without taking it;
-    // poll: whether the connections can be read is asked too.
-    bool InputWaiting(bool poll);
+    // X11 and Wayland: whether input may be waiting, without taking it
+    // (SDL's queue, the connections' libraries and their sockets).
+    bool InputWaiting();
     // Sends what the connections buffer; whether events wait in them
     // already. The descriptors to watch go to fds (at most 3).
     bool FlushAndCheck(int* fds, int& n);

@@ -396,8 +396,9 @@ TEST_F(GdiTest, LargeSurfacesKeepTheirPixelsAcrossResizes)
         gdi::Surface& s = gdi::Screen();
         ASSERT_EQ(s.pixels.size(), static_cast<size_t>(size.w) * static_cast<size_t>(size.h)) << "row " << row;
         const size_t bytes = s.pixels.size() * sizeof(uint32_t);
-        if (bytes >= (size_t{2} << 20))
+        if (bytes >= (size_t{2} << 20)) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(s.pixels.data()) % (uintptr_t{2} << 20), 0u) << "row " << row;
+        }
         for (int y = 0; y < std::min(lastH, size.h); y++)
             for (int x = 0; x < std::min(lastW, size.w); x++)
                 ASSERT_EQ(s.Row(y)[x], static_cast<uint32_t>(x * 31 + y * 17) & 0xFFFFFF) << "row " << row << ": pixel " << x << ", " << y;

@@ -14,7 +14,9 @@
 #   open_chooser          presses "Change..." and waits for the chooser
 #   choices               how many times the chooser has returned (its
 #                         GetOpenFileName events in $trace)
-#   returned N            true once the chooser has returned N times
+#   returned N            true once the chooser has returned N times and
+#                         none of its windows shows any more (a click sent
+#                         as it returns could still land on its window)
 #   row_selected          true once GTK's chooser shows a row of its list
 #                         selected (the film it was opened with)
 #   message_shown         true while a message shows over the chooser (a
@@ -104,7 +106,7 @@ chooser_closed() { ! xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&
 # The window's disappearance comes before the answer: the program writes its
 # GetOpenFileName event once the chooser is gone and GTK has let go.
 choices() { grep -c '"fn":"GetOpenFileName"' "$trace" || true; }
-returned() { [ "$(choices)" -ge "$1" ]; }
+returned() { [ "$(choices)" -ge "$1" ] && chooser_closed; }
 
 # pointer_over X Y WINDOW: moves the pointer to X,Y, over the visible
 # WINDOW, and waits until the X server has it there (a window of GTK's has

@@ -208,7 +208,8 @@ grep -q '"fn":"PostQuitMessage","t":[0-9]*,"code":0' "$work/trace" || fail "no q
 #    a monitor that goes, and as it raises a window that asks to be full
 #    screen before it first shows while other windows are stacked (it
 #    stacks a window only once it has shown it), as full-screen windows
-#    of SDL and GTK do; it carries on.
+#    of SDL and GTK do; it carries on. gnome-shell stores its state in
+#    dconf, whose service the tests' private session bus does not start.
 ignore='^$'
 case $kind in
   sway) warning='\[ERROR\]' ;;
@@ -217,6 +218,7 @@ case $kind in
     warning='WARNING \*\*|CRITICAL \*\*|[Ww]arning:'
     ignore="meta_window_set_stack_position_no_sync: assertion 'window->stack_position >= 0'"
     ignore+="|meta_monitor_manager_get_logical_monitor_from_number: assertion|meta_workspace_get_work_area_for_monitor: assertion 'logical_monitor != NULL'"
+    ignore+="|dconf-WARNING \*\*: .*failed to commit changes to dconf: .*ca\.desrt\.dconf was not provided"
     ;;
 esac
 tail -n +"$((log_start + 1))" "$COMPOSITOR_LOG" | grep -Ev "$ignore" >"$work/log" || true

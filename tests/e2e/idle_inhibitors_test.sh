@@ -102,8 +102,12 @@ end_saver() { echo >"$work/end.$1"; }
 said() { grep -q -- "$1" "$work/idle.log"; }
 wakeups() { awk '/ctxt_switches/ { n += $2 } END { print n }' "/proc/$idle_pid/status"; }
 
+# A new watcher, just after the user's key: one started while the user has
+# been idle for longer than the timeout may hear of idleness at once, before
+# the step after it has set up what it means to test.
 start_watcher() {
   [ -z "$idle_pid" ] || stop_watcher
+  key
   : >"$work/idle.log"
   "$idle" --timeout $timeout --command "$work/saver.sh" 2>"$work/idle.log" 6>&- 7>&- &
   idle_pid=$!
@@ -267,10 +271,12 @@ if [ "$kind" = mutter ]; then
   lets_go $n "the idle inhibitor ended"
   stop_standin
 
+  # The inhibitor comes first: the user has been idle for longer than the
+  # timeout already, so a new watcher's first idle event may come at once.
   standin gnome --quiet
-  start_watcher
   tell "inhibit 8" "inhibited 8"
   before=$(asked "IsInhibited 8")
+  start_watcher
   holds $n "an idle inhibitor of the session manager"
   said "holding back: an idle inhibitor of GNOME's session manager" || fail "the watcher did not say why it holds back"
   [ "$(($(asked "IsInhibited 8") - before))" = 1 ] ||

@@ -36,6 +36,7 @@ if [ "${IDLE_WATCH_INSIDE:-}" != 1 ]; then
 fi
 . "$e2e/e2e_lib.sh"
 e2e_start "bench-idle-$setup"
+fail() { echo "idle_watch.sh ($setup): $*" >&2; exit 1; }
 [ "$setup" = x11 ] || export SDL_VIDEODRIVER=wayland
 export VISTRANE_WINDIR=$work
 
@@ -43,15 +44,7 @@ input_pid=""
 idle_pid=""
 e2e_also_cleanup='kill ${idle_pid:-} ${input_pid:-} 2>/dev/null || true'
 if [ "$setup" != x11 ]; then
-  mkfifo "$work/in"
-  exec 5<>"$work/in"
-  case $setup in
-    sway) "$input_client" "$work/in" >"$work/input.log" 2>&1 & ;;
-    kwin) $AS_COMPOSITOR "$input_client" <&5 >"$work/input.log" 2>&1 & ;;
-    mutter) "$e2e/mutter_input.py" <&5 >"$work/input.log" 2>&1 & ;;
-  esac
-  input_pid=$!
-  wait_until grep -q '^ready' "$work/input.log"
+  e2e_input "$setup" "$input_client"
 fi
 key() { if [ "$setup" = x11 ]; then xdotool key a; else echo "key 30" >&5; fi; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }

@@ -24,19 +24,8 @@ mkdir -m 0777 "$work/run" "$work/run/windows"
 as_nobody=()
 [ "$(id -u)" = 0 ] && as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 
-mkfifo "$work/input"
-"$wl_input" "$work/input" >"$work/input.log" 2>&1 &
-input_pid=$!
+e2e_input cage "$wl_input"
 e2e_also_cleanup='kill $input_pid 2>/dev/null || true'
-exec 5<>"$work/input"
-wait_until grep -qs '^ready' "$work/input.log" || fail "wl_input did not start: $(cat "$work/input.log")"
-commands=0
-done_all() { [ "$(grep -c '^done' "$work/input.log")" -ge "$commands" ]; }
-input() {
-  echo "$*" >&5
-  commands=$((commands + 1))
-  wait_until done_all || fail "wl_input did not do: $*"
-}
 input extent 2304 800
 
 trace=$work/run/trace

@@ -15,28 +15,14 @@ kind=$1
 e2e_start "tools-$kind"
 fail() { echo "FAIL ($kind): $*" >&2; cat "$work/input.log" >&2 || true; exit 1; }
 
-mkfifo "$work/in"
-exec 5<>"$work/in"
 idle_pid=""
 case $kind in
-  kwin)
-    $AS_COMPOSITOR "$2" <&5 >"$work/input.log" 2>&1 &
-    whole=2400x600 one=800x600 third=Virtual-2 ;;
-  mutter)
-    "$here/mutter_input.py" <&5 >"$work/input.log" 2>&1 &
-    whole=2944x800 one=640x480 third=Meta-2 ;;
+  kwin) whole=2400x600 one=800x600 third=Virtual-2 ;;
+  mutter) whole=2944x800 one=640x480 third=Meta-2 ;;
   *) echo "usage: $0 kwin KWIN_INPUT | mutter" >&2; exit 2 ;;
 esac
-input_pid=$!
+e2e_input "$kind" "${2:-}"
 e2e_also_cleanup='kill $input_pid ${idle_pid:-} 2>/dev/null || true'
-wait_until grep -q '^ready' "$work/input.log" || fail "the input client did not start"
-commands=0
-done_all() { [ "$(grep -c '^done' "$work/input.log")" -ge "$commands" ]; }
-input() {
-  echo "$*" >&5
-  commands=$((commands + 1))
-  wait_until done_all || fail "not done: $*"
-}
 
 # The compositor's idle time, and whether an input ended it.
 if [ "$kind" = kwin ]; then

@@ -103,19 +103,8 @@ xvfb | xorg)
 sway)
   wl_input=$3
   export SDL_VIDEODRIVER=wayland
-  mkfifo "$work/input"
-  "$wl_input" "$work/input" >"$work/input.log" 2>&1 &
-  input_pid=$!
+  e2e_input sway "$wl_input"
   e2e_also_cleanup='kill $input_pid 2>/dev/null || true'
-  exec 5<>"$work/input"
-  wait_until grep -q '^ready' "$work/input.log" || fail "wl_input did not start: $(cat "$work/input.log")"
-  commands=0
-  done_all() { [ "$(grep -c '^done' "$work/input.log")" -ge "$commands" ]; }
-  input() {
-    echo "$*" >&5
-    commands=$((commands + 1))
-    wait_until done_all || fail "wl_input did not do: $*"
-  }
   move() { input move "$1" "$2"; }
   # HEADLESS-1 at this output scale (a mode that it divides), HEADLESS-2
   # (1024x768) at its own (1 unless given) to its right.
@@ -140,19 +129,8 @@ kwin)
   first_w=$5
   first_h=$6
   export SDL_VIDEODRIVER=wayland
-  mkfifo "$work/input"
-  exec 5<>"$work/input"
-  $AS_COMPOSITOR "$kwin_input" <&5 >"$work/input.log" 2>&1 &
-  input_pid=$!
+  e2e_input kwin "$kwin_input"
   e2e_also_cleanup='kill $input_pid 2>/dev/null || true'
-  wait_until grep -q '^ready' "$work/input.log" || fail "kwin_input did not start: $(cat "$work/input.log")"
-  commands=0
-  done_all() { [ "$(grep -c '^done' "$work/input.log")" -ge "$commands" ]; }
-  input() {
-    echo "$*" >&5
-    commands=$((commands + 1))
-    wait_until done_all || fail "kwin_input did not do: $*"
-  }
   move() { input move "$1" "$2"; }
   here=$(cd "$(dirname "$0")" && pwd)
   shot() { "$here/kwin_shot.py" "$work/shot.png" Virtual-0 && "$here/kwin_shot.py" "$work/second.png" Virtual-1; }

@@ -30,6 +30,16 @@
 #   wait_drawn            waits ($E2E_WAIT s at most) for the saver's third
 #                         tick and a present in $work/trace (channels motion
 #                         and gdi); fails when $pid ends without them
+#   e2e_input KIND CLIENT the compositor's input device for the tests, kept
+#                         open on descriptor 5 for the whole run: sway's
+#                         and cage's wl_input (CLIENT, given its FIFO),
+#                         kwin's kwin_input (CLIENT, as the compositor's
+#                         user through $AS_COMPOSITOR), mutter's and
+#                         gnome-shell's mutter_input.py; its output in
+#                         $work/input.log, its PID in input_pid; waits
+#                         until it is ready
+#   input CMD...          sends a command to that device and waits until
+#                         it is done
 #   e2e_compositor_dirs   the Wayland runners' $work/run (the compositor's
 #                         XDG_RUNTIME_DIR) and $work/home, 0700; as root
 #                         they are nobody's and as_nobody is the command
@@ -130,4 +140,25 @@ e2e_compositor_dirs() {
     chown nobody:nogroup "$work/run" "$work/home"
     as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   fi
+}
+
+e2e_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+e2e_input() {
+  mkfifo "$work/input"
+  exec 5<>"$work/input"
+  case $1 in
+    sway | cage) "$2" "$work/input" >"$work/input.log" 2>&1 & ;;
+    kwin) $AS_COMPOSITOR "$2" <&5 >"$work/input.log" 2>&1 & ;;
+    mutter | gnome-shell) "$e2e_lib_dir/mutter_input.py" <&5 >"$work/input.log" 2>&1 & ;;
+    *) echo "e2e_input: no input device for $1" >&2; return 2 ;;
+  esac
+  input_pid=$!
+  e2e_inputs=0
+  wait_until grep -qs '^ready' "$work/input.log" || fail "the input device did not start: $(cat "$work/input.log")"
+}
+e2e_inputs_done() { [ "$(grep -c '^done' "$work/input.log")" -ge "$e2e_inputs" ]; }
+input() {
+  echo "$*" >&5
+  e2e_inputs=$((e2e_inputs + 1))
+  wait_until e2e_inputs_done || fail "the input device did not do: $*"
 }

@@ -57,15 +57,7 @@ bus_pid=""
 player_pid=""
 e2e_also_cleanup='kill ${idle_pid:-} ${standin_pid:-} ${player_pid:-} ${input_pid:-} ${bus_pid:-} 2>/dev/null || true'
 if [ "$kind" != x11 ]; then
-  mkfifo "$work/in"
-  exec 5<>"$work/in"
-  case $kind in
-    sway) "$input_client" "$work/in" >"$work/input.log" 2>&1 & ;;
-    kwin) $AS_COMPOSITOR "$input_client" <&5 >"$work/input.log" 2>&1 & ;;
-    mutter) "$here/mutter_input.py" <&5 >"$work/input.log" 2>&1 & ;;
-  esac
-  input_pid=$!
-  wait_until grep -q '^ready' "$work/input.log" || fail "the input client did not start"
+  e2e_input "$kind" "$input_client"
 fi
 # A key, as the user presses it, and done (the compositor has it) before
 # anything else happens: an inhibitor made while the compositor has not yet

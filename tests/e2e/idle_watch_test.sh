@@ -53,15 +53,7 @@ inhibit_pid=""
 idle_pid=""
 e2e_also_cleanup='kill ${idle_pid:-} ${inhibit_pid:-} ${input_pid:-} 2>/dev/null || true'
 if [ "$kind" != x11 ]; then
-  mkfifo "$work/in"
-  exec 5<>"$work/in"
-  case $kind in
-    sway) "$4" "$work/in" >"$work/input.log" 2>&1 & ;;
-    kwin) $AS_COMPOSITOR "$4" <&5 >"$work/input.log" 2>&1 & ;;
-    mutter) "$here/mutter_input.py" <&5 >"$work/input.log" 2>&1 & ;;
-  esac
-  input_pid=$!
-  wait_until grep -q '^ready' "$work/input.log" || fail "the input client did not start: $(cat "$work/input.log")"
+  e2e_input "$kind" "${4:-}"
   [ "$kind" = sway ] && { echo "extent 2304 800" >&5; }
 fi
 # A key, as the user presses it.

@@ -49,24 +49,8 @@ esac
 second_rect=$second_size+1280+0
 
 # The input device, kept open for the whole run.
-mkfifo "$work/input"
-exec 5<>"$work/input"
-case $kind in
-  sway) "$input_tool" "$work/input" >"$work/input.log" 2>&1 & ;;
-  kwin) $AS_COMPOSITOR "$input_tool" <&5 >"$work/input.log" 2>&1 & ;;
-  *) "$here/mutter_input.py" <&5 >"$work/input.log" 2>&1 & ;;
-esac
-input_pid=$!
+e2e_input "$kind" "$input_tool"
 e2e_also_cleanup='kill $input_pid ${idle_pid:-} 2>/dev/null || true'
-wait_until grep -qs '^ready' "$work/input.log" || fail "the input device did not start: $(cat "$work/input.log")"
-commands=0
-done_all() { [ "$(grep -c '^done' "$work/input.log")" -ge "$commands" ]; }
-# Sends a command to the input device and waits until it is done.
-input() {
-  echo "$*" >&5
-  commands=$((commands + 1))
-  wait_until done_all || fail "the input device did not do: $*"
-}
 [ "$kind" = sway ] && input extent 2304 800
 
 shot() {

@@ -11,6 +11,7 @@
 // of its own. The peak is the child's ru_maxrss (the resident set's high
 // water mark, shared libraries included); the same run with the built-in
 // film gives what the process holds without a large film.
+#include "bench/spawn.h"
 #include "film/film_writer.h"
 
 #include <algorithm>
@@ -18,61 +19,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <regex>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
+
+using bench::Spawned;
+
+// Runs the program with these arguments; its output goes nowhere.
+Spawned Spawn(const std::string& path, const std::vector<std::string>& args)
+{
+    return bench::Spawn(path, args, "/dev/null", "/dev/null");
+}
 
 constexpr int kFrameW = 320, kFrameH = 240;
 constexpr size_t kFilmBytes = 5u << 20;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kShareGoal = 2.0;  // the film's share of the peak, in films
-
-struct Run {
-    int status = -1;
-    long maxRssKiB = 0;
-    double seconds = 0;
-};
-
-// Runs the program with these arguments; its output goes nowhere.
-Run Spawn(const std::string& path, const std::vector<std::string>& args)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> all = {path};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Run r;
-    pid_t pid;
-    auto start = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid) {
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            r.maxRssKiB = usage.ru_maxrss;
-        }
-    }
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return r;
-}
 
 // A film of noise frames of at least kFilmBytes; returns its size.
 size_t WriteNoiseFilm(const std::string& path)
@@ -190,15 +162,15 @@ int main(int argc, char** argv)
     };
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
-    Run withFilm = Spawn(sim, args(dir / "film"));
+    Spawned withFilm = Spawn(sim, args(dir / "film"));
     std::vector<std::string> traced = args(dir / "film");
     const std::string traceFile = (dir / "mem.trace").string();
     traced.insert(traced.end(), {"--trace", traceFile, "--channels", "mem"});
-    Run tracedRun = Spawn(sim, traced);
+    Spawned tracedRun = Spawn(sim, traced);
     std::vector<size_t> atPeak;
     const size_t livePeak = tracedRun.status == 0 ? PeakOfBlocks(traceFile, atPeak) : 0;
-    Run builtin = Spawn(sim, args(dir / "builtin"));
-    Run bare = Spawn(sim, {"--help"});
+    Spawned builtin = Spawn(sim, args(dir / "builtin"));
+    Spawned bare = Spawn(sim, {"--help"});
 
     std::printf("film: %zu bytes (%.2f MiB), %dx%d at 8 bits; frame bitmap %zu bytes; screen %s (the layer's surface and the "
                 "headless backend's presented copy: %.2f MiB)\n",
@@ -233,7 +205,7 @@ int main(int argc, char** argv)
     // simulator's own default screen.
     std::vector<double> times;
     for (int i = 0; i < runs; i++) {
-        Run r = Spawn(sim, {"--windir", (dir / "builtin").string(), "--ticks", "1"});
+        Spawned r = Spawn(sim, {"--windir", (dir / "builtin").string(), "--ticks", "1"});
         if (r.status != 0) {
             std::fprintf(stderr, "bench_memory: vistrane-sim --ticks 1 ended with %d\n", r.status);
             fs::remove_all(dir);

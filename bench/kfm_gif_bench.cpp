@@ -14,6 +14,7 @@
 // the first N frames of each. The status is 1 when a picture differs, a
 // program fails or the goal is missed.
 #include "bench/lzw_frames.h"
+#include "bench/spawn.h"
 #include "film/film_writer.h"
 
 #include <gif_lib.h>
@@ -22,17 +23,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+using bench::ReadText;
+using bench::Spawn;
+using bench::Spawned;
 
 namespace {
 
@@ -57,39 +57,6 @@ std::vector<film_writer::FilmColor> Colours()
     for (int i = 0; i < 256; i++)
         c.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>((i * 7 + 40) & 255), static_cast<uint8_t>(255 - i)});
     return c;
-}
-
-struct Spawned {
-    int status = -1;
-    double seconds = 0;
-};
-
-Spawned Spawn(const std::vector<std::string>& args, const std::string& log)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> all = args;
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Spawned r;
-    pid_t pid;
-    auto start = std::chrono::steady_clock::now();
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid) r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return r;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The pictures a viewer shows, as colour values (the GIF's own colour
@@ -179,7 +146,7 @@ int main(int argc, char** argv)
         std::ofstream(film, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
                                                     static_cast<std::streamsize>(image.size()));
 
-        Spawned gif = Spawn({kfm, "gif", film, ours}, log);
+        Spawned gif = Spawn(kfm, {"gif", film, ours}, log);
         if (gif.status != 0) {
             std::fprintf(stderr, "bench_kfm_gif: kfm gif exited with %d:\n%s", gif.status, ReadText(log).c_str());
             return 1;
@@ -196,8 +163,8 @@ int main(int argc, char** argv)
             status = 1;
         }
 
-        if (Spawn({gifsicle, "-U", ours, "-o", whole}, log).status != 0 ||
-            Spawn({gifsicle, "-O2", whole, "-o", theirs}, log).status != 0) {
+        if (Spawn(gifsicle, {"-U", ours, "-o", whole}, log).status != 0 ||
+            Spawn(gifsicle, {"-O2", whole, "-o", theirs}, log).status != 0) {
             std::fprintf(stderr, "bench_kfm_gif: %s failed:\n%s", gifsicle.c_str(), ReadText(log).c_str());
             return 1;
         }

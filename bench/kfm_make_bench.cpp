@@ -12,6 +12,8 @@
 // they are not. 783 frames by default, mostly 100 ms each, a few hundred
 // colours in all. The film is made with kfm's defaults (the colours reduced
 // to 256); standard error is a file, so kfm's progress comes as lines.
+#include "bench/spawn.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -21,19 +23,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+using bench::ReadText;
+using bench::Spawn;
+using bench::Spawned;
 
 namespace {
 
@@ -311,46 +311,6 @@ Drawn WriteRecording(const std::string& path, int frames)
     return drawn;
 }
 
-struct Run {
-    int status = -1;
-    long maxRssKiB = 0;
-    double seconds = 0;
-};
-
-// Runs the program; its standard output and error go to the files.
-Run Spawn(const std::string& path, const std::vector<std::string>& args, const std::string& out, const std::string& err)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {path};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Run r;
-    pid_t pid;
-    auto start = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid) {
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            r.maxRssKiB = usage.ru_maxrss;
-        }
-    }
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return r;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -391,7 +351,7 @@ int main(int argc, char** argv)
     int failed = 0;
     size_t progressLines = 0;
     for (int r = 0; r < runs; r++) {
-        Run run = Spawn(kfm, {"make", "-o", film, gif}, dir + "/out.txt", dir + "/err.txt");
+        Spawned run = Spawn(kfm, {"make", "-o", film, gif}, dir + "/out.txt", dir + "/err.txt");
         if (run.status != 0) {
             failed++;
             std::fprintf(stderr, "bench_kfm_make: kfm make exited with %d:\n%s", run.status, ReadText(dir + "/err.txt").c_str());
@@ -411,7 +371,7 @@ int main(int argc, char** argv)
                     seconds.size(), s, kGoalSeconds, s <= kGoalSeconds ? "met" : "NOT met", m, kGoalMiB,
                     m <= kGoalMiB ? "met" : "NOT met", static_cast<uintmax_t>(std::filesystem::file_size(film)));
     }
-    Run check = Spawn(kfm, {"check", film}, dir + "/check.txt", dir + "/check-err.txt");
+    Spawned check = Spawn(kfm, {"check", film}, dir + "/check.txt", dir + "/check-err.txt");
     std::string verdict = ReadText(dir + "/check.txt");
     std::printf("kfm check: status %d, %s", check.status, verdict.empty() ? "\n" : verdict.substr(verdict.rfind('\n', verdict.size() - 2) + 1).c_str());
     if (keep.empty()) std::filesystem::remove_all(dir);

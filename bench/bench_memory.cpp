@@ -11,7 +11,7 @@
 // of its own. The peak is the child's ru_maxrss (the resident set's high
 // water mark, shared libraries included); the same run with the built-in
 // film gives what the process holds without a large film.
-#include "bench/spawn.h"
+#include "tests/support/run_process.h"
 #include "film/film_writer.h"
 
 #include <algorithm>
@@ -33,12 +33,12 @@
 
 namespace {
 
-using bench::Spawned;
+using vistrane_test::Spawned;
 
 // Runs the program with these arguments; its output goes nowhere.
 Spawned Spawn(const std::string& path, const std::vector<std::string>& args)
 {
-    return bench::Spawn(path, args, "/dev/null", "/dev/null");
+    return vistrane_test::Spawn(path, args, "/dev/null", "/dev/null");
 }
 
 constexpr int kFrameW = 320, kFrameH = 240;

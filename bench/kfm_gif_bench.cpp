@@ -14,7 +14,7 @@
 // the first N frames of each. The status is 1 when a picture differs, a
 // program fails or the goal is missed.
 #include "bench/lzw_frames.h"
-#include "bench/spawn.h"
+#include "tests/support/run_process.h"
 #include "film/film_writer.h"
 
 #include <gif_lib.h>
@@ -30,9 +30,9 @@
 #include <unistd.h>
 #include <vector>
 
-using bench::ReadText;
-using bench::Spawn;
-using bench::Spawned;
+using vistrane_test::ReadText;
+using vistrane_test::Spawn;
+using vistrane_test::Spawned;
 
 namespace {
 

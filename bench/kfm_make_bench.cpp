@@ -12,7 +12,7 @@
 // they are not. 783 frames by default, mostly 100 ms each, a few hundred
 // colours in all. The film is made with kfm's defaults (the colours reduced
 // to 256); standard error is a file, so kfm's progress comes as lines.
-#include "bench/spawn.h"
+#include "tests/support/run_process.h"
 
 #include <gif_lib.h>
 
@@ -31,9 +31,9 @@
 #include <unistd.h>
 #include <vector>
 
-using bench::ReadText;
-using bench::Spawn;
-using bench::Spawned;
+using vistrane_test::ReadText;
+using vistrane_test::Spawn;
+using vistrane_test::Spawned;
 
 namespace {
 
